@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "connectionstring.h"
+#include "fieldtype.h"
+
+namespace db {
+
+class Backend;
+
+// The one shared database connection of a session (the program's ADOConnection1). Statements are written
+// in the program's dialect and translated for the engine; "use", "drop database", "backup database" and
+// "restore database" are carried out as operations.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the connection string (see ConnectionSpec). A missing SQLite file is a failed connection, never
+    // a new empty database. Throws DbError; the connection is then closed.
+    void open(const QString& connectionString);
+    void close();
+    bool isOpen() const;
+    const QString& connectionString() const { return connectionString_; }
+    const ConnectionSpec& spec() const { return spec_; }
+    EngineKind engine() const { return spec_.engine; }
+    // PostgreSQL: the database in use (changes with "use"); SQLite: the file.
+    QString currentDatabase() const;
+
+    // Runs one statement of the program's dialect and returns the number of rows it changed (0 for
+    // statements that change none and for the administration operations). Throws DbError.
+    qint64 execute(const QString& programSql);
+    // Runs engine text as it stands, possibly several statements (schema creation, support tools).
+    void executeNative(const QString& engineSql);
+
+    // Transactions for actions that write several statements. Nested begins are refused.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Writes a complete copy of the open database to file (SQLite: the engine's backup API; PostgreSQL: the
+    // layer's dump of the current database, readable by restoreDatabase).
+    void backupTo(const QString& file);
+    // Replaces a database by the copy in file. SQLite: the open database's content, in one step, after
+    // checking that file is a database holding the tables of the open one. PostgreSQL: database is built
+    // from the dump under a temporary name and takes the place of the old one only when complete; the
+    // connection must not be on database itself. Throws DbError and leaves the old database as it was.
+    void restoreDatabase(const QString& database, const QString& file);
+    // PostgreSQL: reconnects to another database of the same server ("pubs" is "postgres").
+    void useDatabase(const QString& database);
+
+    Backend* backend() const { return backend_.get(); }
+
+private:
+    void requireOpen(const QString& statement) const;
+
+    QString connectionString_;
+    ConnectionSpec spec_;
+    std::unique_ptr<Backend> backend_;
+};
+
+// Runs a group of statements as one unit: committed by commit(), rolled back when left without it.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
+// Maps a catalog name of the program to the PostgreSQL database: "pubs" is the maintenance database.
+QString postgresDatabaseName(const QString& catalog);
+
+}  // namespace db

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "fieldtype.h"
+#include "money.h"
+
+namespace db {
+
+class Connection;
+class Dataset;
+struct ResultBuffer;
+
+// One visible column of a dataset.
+struct FieldDef {
+    QString name;         // as the engine names it (alias included)
+    FieldType type = FieldType::Text;
+    QString baseTable;    // table and column the value comes from; empty for computed columns
+    QString baseColumn;
+};
+
+// Access to one column of a dataset's current row (like a TField). Reads see the pending value while the
+// row is being edited or appended.
+class Field {
+public:
+    Field(Dataset* dataset, int column) : dataset_(dataset), column_(column) {}
+
+    const FieldDef& def() const;
+    const QString& name() const { return def().name; }
+    FieldType type() const { return def().type; }
+
+    bool isNull() const;
+    // Text as an operator would read it: dates "yyyy-MM-dd", date-times "yyyy-MM-dd hh:mm:ss" (the time is
+    // left out at midnight), money and floats in plain decimal without trailing zeros, booleans "True"/"False",
+    // null as "".
+    QString asString() const;
+    qint64 asInteger() const;  // 0 for null or a value that is not a number
+    double asFloat() const;
+    Money asMoney() const;
+    bool asBoolean() const;
+    QDateTime asDateTime() const;  // invalid for null
+    QDate asDate() const;
+    QVariant value() const;  // null QVariant for null; QString, qlonglong, double, bool or QDateTime
+
+    // Assignments are kept as given and converted to the column's type when the row is posted; a value the
+    // column cannot take fails the post. Only valid while the dataset is in Edit or Insert state.
+    void setValue(const QVariant& value);
+    void setString(const QString& text) { setValue(QVariant(text)); }
+    void setNull() { setValue(QVariant()); }
+    void setInteger(qint64 v) { setValue(QVariant(v)); }
+    void setMoney(Money v);
+    void setBoolean(bool v) { setValue(QVariant(v)); }
+    void setDateTime(const QDateTime& v) { setValue(QVariant(v)); }
+    void setDate(const QDate& v) { setValue(QVariant(v.startOfDay())); }
+
+private:
+    Dataset* dataset_;
+    int column_;
+};
+
+// A static, fully fetched result of one statement (like a TADOQuery with a static cursor): navigation,
+// fields by name and position, and append/edit/post/cancel/delete written back to the base table by its key.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit Dataset(Connection* connection = nullptr, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return connection_; }
+    void setSql(const QString& programSql);
+    const QString& sql() const { return sql_; }
+
+    // Runs the statement (translated) and fetches every row. Throws DbError; the dataset is then closed.
+    void open();
+    void open(const QString& programSql) {
+        setSql(programSql);
+        open();
+    }
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    // Current row, 0-based; -1 when there is none.
+    int recNo() const { return current_; }
+    void first();
+    void last();
+    void next();   // past the last row sets eof and stays on the last row
+    void prior();  // before the first row sets bof and stays on the first row
+    void moveTo(int row);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+
+    int fieldCount() const { return static_cast<int>(defs_.size()); }
+    const FieldDef& fieldDef(int column) const { return defs_.at(column); }
+    const std::vector<FieldDef>& fieldDefs() const { return defs_; }
+    // Case-insensitive; the first column of that name; -1 when there is none.
+    int fieldIndex(const QString& name) const;
+    // Throws DbError when there is no such field.
+    Field fieldByName(const QString& name);
+    Field field(int column) { return Field(this, column); }
+
+    // Any row's stored value, for grids and exports (row order as shown).
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;  // as Field::asString
+    QVariant value(int row, int column) const;
+
+    // Editing. append() adds a new row after the last one and makes it current; post() writes it (insert or
+    // update by the base table's key, then reads the stored row back, keys and defaults included).
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteCurrent();  // deletes the current row from the database and from the result
+
+    // Client-side sort of the fetched rows by one column (nulls first when ascending).
+    void sortBy(int column, bool ascending);
+
+signals:
+    void currentRowChanged(int row);
+    // Rows were fetched, added, removed, changed or reordered.
+    void rowsChanged();
+    void stateChanged(db::Dataset::State state);
+
+private:
+    friend class Field;
+    void setCurrent(int row, bool notify = true);
+    void requireRow(const char* what) const;
+    QVariant pendingOrStored(int column, bool* pending) const;
+    void writeBack();
+    void discardPending();
+
+    Connection* connection_ = nullptr;
+    QString sql_;
+    State state_ = State::Inactive;
+    std::vector<FieldDef> defs_;
+    std::unique_ptr<ResultBuffer> buffer_;
+    std::vector<QVariant> pending_;  // per visible column while editing
+    std::vector<bool> assigned_;
+    int current_ = -1;
+    int editRow_ = -1;  // row being edited, or the appended row
+    bool eof_ = true;
+    bool bof_ = true;
+};
+
+}  // namespace db

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include "fieldtype.h"
+
+namespace db {
+
+// One statement of the program's dialect, made ready for the engine. The program writes Jet SQL for the
+// embedded database (SQLite) and T-SQL for the server (PostgreSQL); the four database administration
+// statements are not translated but recognised, and carried out by the connection as operations.
+struct TranslatedStatement {
+    enum class Kind {
+        Plain,            // sql holds the engine's text
+        UseDatabase,      // "use <database>"
+        DropDatabase,     // "drop database <database>"
+        BackupDatabase,   // "backup database <database> to disk='<file>'"
+        RestoreDatabase,  // "restore database <database> from disk='<file>'"
+    };
+    Kind kind = Kind::Plain;
+    QString sql;
+    QString database;
+    QString file;
+};
+
+// Translates from the program's dialect to the target engine:
+//   - "[name]" becomes a plain name;
+//   - Jet "text" becomes 'text' (an apostrophe inside is doubled); Jet #date# becomes the stored date text
+//     'yyyy-MM-dd hh:mm:ss'; True/False become 1/0;
+//   - iif(c,a,b): SQLite has it, PostgreSQL gets CASE WHEN c THEN a ELSE b END;
+//   - isnull(x) with one argument becomes (x IS NULL); isnull(x,y) becomes coalesce(x,y), on PostgreSQL with
+//     x cast to text when y is the empty string;
+//   - CDate(Format(x,"yyyy-MM-dd")) and CONVERT(varchar, x, 23) become the engine's date-only value
+//     (SQLite datetime(date(x)), PostgreSQL CAST(x AS date));
+//   - "Top n" after select becomes "LIMIT n" at the end of the statement;
+//   - LIKE becomes ILIKE on PostgreSQL (the original engines compare text without regard to letter case).
+// Comments ("--", "/*") and several statements in one text are refused: the program never writes them, and a
+// "--" made by subtracting a negative number must not silently cut off a WHERE clause. Anything that cannot
+// be translated throws DbError naming the statement.
+class SqlTranslator {
+public:
+    static TranslatedStatement translate(const QString& programSql, EngineKind target);
+};
+
+}  // namespace db
