@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <ostream>
 
 #include "platform/db/connection.h"
 
@@ -61,3 +62,6 @@ std::string engineName(const ::testing::TestParamInfo<db::EngineKind>& info);
 #define KT_BOTH_ENGINES(Suite)                                                                            \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                              \
                              ::testing::Values(db::EngineKind::SQLite, db::EngineKind::PostgreSQL), engineName)
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }

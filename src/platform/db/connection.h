@@ -41,7 +41,7 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
-    bool inTransaction() const;
+    bool inTransaction() const { return inTransaction_; }
 
     // Writes a complete copy of the open database to file (SQLite: the engine's backup API; PostgreSQL: the
     // layer's dump of the current database, readable by restoreDatabase).
@@ -62,6 +62,7 @@ private:
     QString connectionString_;
     ConnectionSpec spec_;
     std::unique_ptr<Backend> backend_;
+    bool inTransaction_ = false;
 };
 
 // Runs a group of statements as one unit: committed by commit(), rolled back when left without it.

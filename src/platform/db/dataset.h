@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,7 @@ namespace db {
 class Connection;
 class Dataset;
 struct ResultBuffer;
+struct Param;
 
 // One visible column of a dataset.
 struct FieldDef {
@@ -134,15 +136,22 @@ signals:
 private:
     friend class Field;
     void setCurrent(int row, bool notify = true);
+    void setState(State state);
+    void checkBrowseMode();  // posts a pending edit before the cursor moves
     void requireRow(const char* what) const;
     QVariant pendingOrStored(int column, bool* pending) const;
     void writeBack();
     void discardPending();
+    int keyColumn(const QString& table, QString* keyName);
+    QString singleBaseTable() const;
+    void refetchRow(const QString& table, const QString& key, const Param& keyValue, int physical);
 
     Connection* connection_ = nullptr;
     QString sql_;
     State state_ = State::Inactive;
     std::vector<FieldDef> defs_;
+    std::vector<int> bufferColumn_;  // visible column -> result column (the hidden key is not visible)
+    QHash<QString, int> nameIndex_;   // lower-case name -> first visible column of that name
     std::unique_ptr<ResultBuffer> buffer_;
     std::vector<QVariant> pending_;  // per visible column while editing
     std::vector<bool> assigned_;

@@ -1,0 +1,746 @@
+#include "dataset.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+#include "backend.h"
+#include "connection.h"
+#include "dberror.h"
+#include "sqltranslator.h"
+
+namespace db {
+namespace {
+
+QString formatFloat(double value) { return QString::number(value, 'g', 15); }
+
+QString formatDateTime(const QDateTime& value, FieldType type) {
+    if (!value.isValid()) return QString();
+    if (type == FieldType::Date || value.time() == QTime(0, 0))
+        return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+Money cellMoney(const ResultBuffer& buffer, const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Int: return Money::fromYuan(cell.i);
+        case Cell::Real: return Money::fromDouble(cell.d);
+        case Cell::Text: {
+            Money m;
+            Money::parse(buffer.text(cell), &m);
+            return m;
+        }
+        case Cell::Null: break;
+    }
+    return Money();
+}
+
+double cellDouble(const ResultBuffer& buffer, const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Int: return static_cast<double>(cell.i);
+        case Cell::Real: return cell.d;
+        case Cell::Text: return buffer.textBytes(cell).toDouble();
+        case Cell::Null: break;
+    }
+    return 0;
+}
+
+qint64 cellInteger(const ResultBuffer& buffer, const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Int: return cell.i;
+        case Cell::Real: return static_cast<qint64>(std::llround(cell.d));
+        case Cell::Text: {
+            const QByteArray bytes = buffer.textBytes(cell);
+            bool ok = false;
+            const qint64 v = bytes.toLongLong(&ok);
+            if (ok) return v;
+            const double d = bytes.toDouble(&ok);
+            return ok ? static_cast<qint64>(std::llround(d)) : 0;
+        }
+        case Cell::Null: break;
+    }
+    return 0;
+}
+
+bool cellBoolean(const ResultBuffer& buffer, const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Int: return cell.i != 0;
+        case Cell::Real: return cell.d != 0;
+        case Cell::Text: {
+            const QByteArray b = buffer.textBytes(cell).trimmed().toLower();
+            return !(b.isEmpty() || b == "0" || b == "f" || b == "false");
+        }
+        case Cell::Null: break;
+    }
+    return false;
+}
+
+QDateTime cellDateTime(const ResultBuffer& buffer, const Cell& cell) {
+    if (cell.kind != Cell::Text) return QDateTime();
+    return datetext::parse(buffer.text(cell));
+}
+
+QString cellString(const ResultBuffer& buffer, const Cell& cell, FieldType type) {
+    if (cell.kind == Cell::Null) return QString();
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (cell.kind == Cell::Text) return buffer.text(cell);
+            return cell.kind == Cell::Int ? QString::number(cell.i) : formatFloat(cell.d);
+        case FieldType::Integer:
+        case FieldType::AutoInc: return QString::number(cellInteger(buffer, cell));
+        case FieldType::Float: return formatFloat(cellDouble(buffer, cell));
+        case FieldType::Money: return cellMoney(buffer, cell).toString();
+        case FieldType::Boolean:
+            return cellBoolean(buffer, cell) ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            const QDateTime dt = cellDateTime(buffer, cell);
+            return dt.isValid() ? formatDateTime(dt, type) : buffer.text(cell);
+        }
+    }
+    return QString();
+}
+
+QVariant cellVariant(const ResultBuffer& buffer, const Cell& cell, FieldType type) {
+    if (cell.kind == Cell::Null) return QVariant();
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo: return cellString(buffer, cell, type);
+        case FieldType::Integer:
+        case FieldType::AutoInc: return QVariant(static_cast<qlonglong>(cellInteger(buffer, cell)));
+        case FieldType::Float: return QVariant(cellDouble(buffer, cell));
+        case FieldType::Money: return QVariant(cellMoney(buffer, cell).toDouble());
+        case FieldType::Boolean: return QVariant(cellBoolean(buffer, cell));
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            const QDateTime dt = cellDateTime(buffer, cell);
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
+    }
+    return QVariant();
+}
+
+QString variantText(const QVariant& v) {
+    if (v.typeId() == QMetaType::Double) return formatFloat(v.toDouble());
+    return v.toString();
+}
+
+DbError badValue(const QVariant& v, const FieldDef& def, const char* what) {
+    return DbError(QStringLiteral("“%1”不是字段“%2”的有效%3").arg(variantText(v), def.name, QString::fromUtf8(what)));
+}
+
+bool isBlankText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
+}
+
+// Converts an assigned value to the column's storage form; throws for a value the column cannot take.
+Param toParam(const QVariant& v, const FieldDef& def, EngineKind engine) {
+    Param p;
+    if (!v.isValid() || v.isNull()) return p;
+    const FieldType type = def.type;
+    if (!isTextual(type) && isBlankText(v)) return p;  // an empty box clears a number or a date
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            p.kind = Param::Text;
+            p.text = variantText(v).toUtf8();
+            return p;
+        case FieldType::Integer:
+        case FieldType::AutoInc: {
+            bool ok = false;
+            qint64 value = 0;
+            if (v.typeId() == QMetaType::Double) {
+                const double d = v.toDouble();
+                ok = std::isfinite(d) && d == std::floor(d);
+                value = static_cast<qint64>(d);
+            } else if (v.typeId() == QMetaType::Bool) {
+                ok = true;
+                value = v.toBool() ? 1 : 0;
+            } else {
+                value = v.toString().trimmed().toLongLong(&ok);
+            }
+            if (!ok) throw badValue(v, def, "整数");
+            p.kind = Param::Int;
+            p.i = value;
+            return p;
+        }
+        case FieldType::Float: {
+            bool ok = false;
+            const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+            if (!ok || !std::isfinite(d)) throw badValue(v, def, "数值");
+            p.kind = Param::Real;
+            p.d = d;
+            return p;
+        }
+        case FieldType::Money: {
+            Money m;
+            bool ok = true;
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                ok = std::isfinite(v.toDouble());
+                m = Money::fromDouble(v.toDouble());
+            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+                m = Money::fromYuan(v.toLongLong());
+            } else {
+                ok = Money::parse(v.toString(), &m);
+            }
+            if (!ok) throw badValue(v, def, "金额");
+            if (engine == EngineKind::SQLite) {
+                p.kind = Param::Real;
+                p.d = m.toDouble();
+            } else {
+                p.kind = Param::Text;
+                p.text = m.toString().toLatin1();
+            }
+            return p;
+        }
+        case FieldType::Boolean: {
+            bool value = false;
+            if (v.typeId() == QMetaType::Bool) {
+                value = v.toBool();
+            } else if (v.typeId() == QMetaType::QString) {
+                const QString t = v.toString().trimmed().toLower();
+                if (t == QLatin1String("true") || t == QLatin1String("1") || t == QStringLiteral("是"))
+                    value = true;
+                else if (t == QLatin1String("false") || t == QLatin1String("0") || t == QStringLiteral("否"))
+                    value = false;
+                else
+                    throw badValue(v, def, "逻辑值");
+            } else {
+                value = v.toLongLong() != 0;
+            }
+            p.kind = Param::Int;
+            p.i = value ? 1 : 0;
+            return p;
+        }
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            QDateTime dt;
+            if (v.typeId() == QMetaType::QDateTime)
+                dt = v.toDateTime();
+            else if (v.typeId() == QMetaType::QDate)
+                dt = v.toDate().startOfDay();
+            else
+                dt = datetext::parse(v.toString());
+            if (!dt.isValid()) throw badValue(v, def, "日期");
+            if (type == FieldType::Date) dt = dt.date().startOfDay();
+            p.kind = Param::Text;
+            p.text = datetext::toStored(dt).toLatin1();
+            return p;
+        }
+    }
+    return p;
+}
+
+Param keyParam(const ResultBuffer& buffer, const Cell& cell) {
+    Param p;
+    switch (cell.kind) {
+        case Cell::Int:
+            p.kind = Param::Int;
+            p.i = cell.i;
+            break;
+        case Cell::Real:
+            p.kind = Param::Real;
+            p.d = cell.d;
+            break;
+        case Cell::Text:
+            p.kind = Param::Text;
+            p.text = buffer.textBytes(cell);
+            p.text.detach();
+            break;
+        case Cell::Null: break;
+    }
+    return p;
+}
+
+}  // namespace
+
+// ---- Field ----
+
+const FieldDef& Field::def() const { return dataset_->fieldDef(column_); }
+
+QVariant Dataset::pendingOrStored(int column, bool* pending) const {
+    *pending = (state_ == State::Edit || state_ == State::Insert) && assigned_[column];
+    return *pending ? pending_[column] : QVariant();
+}
+
+bool Field::isNull() const {
+    bool pending = false;
+    const QVariant v = dataset_->pendingOrStored(column_, &pending);
+    if (pending) return !v.isValid() || v.isNull() || (!isTextual(type()) && isBlankText(v));
+    if (dataset_->current_ < 0) return true;
+    return dataset_->isNull(dataset_->current_, column_);
+}
+
+QString Field::asString() const {
+    bool pending = false;
+    const QVariant v = dataset_->pendingOrStored(column_, &pending);
+    if (pending) {
+        if (v.typeId() == QMetaType::QDateTime) return formatDateTime(v.toDateTime(), type());
+        return variantText(v);
+    }
+    if (dataset_->current_ < 0) return QString();
+    return dataset_->text(dataset_->current_, column_);
+}
+
+QVariant Field::value() const {
+    bool pending = false;
+    const QVariant v = dataset_->pendingOrStored(column_, &pending);
+    if (pending) return v;
+    if (dataset_->current_ < 0) return QVariant();
+    return dataset_->value(dataset_->current_, column_);
+}
+
+qint64 Field::asInteger() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double) return static_cast<qint64>(std::llround(v.toDouble()));
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 i = v.toString().trimmed().toLongLong(&ok);
+        return ok ? i : static_cast<qint64>(std::llround(v.toString().trimmed().toDouble()));
+    }
+    return v.toLongLong();
+}
+
+double Field::asFloat() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) return v.toString().trimmed().toDouble();
+    return v.toDouble();
+}
+
+Money Field::asMoney() const {
+    bool pending = false;
+    const QVariant v = dataset_->pendingOrStored(column_, &pending);
+    if (!pending) {
+        if (dataset_->current_ < 0) return Money();
+        const ResultBuffer& b = *dataset_->buffer_;
+        const int physical = b.order[dataset_->current_];
+        return cellMoney(b, b.cell(physical, dataset_->bufferColumn_[column_]));
+    }
+    Money m;
+    if (v.typeId() == QMetaType::QString)
+        Money::parse(v.toString(), &m);
+    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        m = Money::fromYuan(v.toLongLong());
+    else
+        m = Money::fromDouble(v.toDouble());
+    return m;
+}
+
+bool Field::asBoolean() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed().toLower();
+        return t == QLatin1String("true") || t == QLatin1String("1") || t == QStringLiteral("是");
+    }
+    return v.toBool();
+}
+
+QDateTime Field::asDateTime() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) return datetext::parse(v.toString());
+    return v.toDateTime();
+}
+
+QDate Field::asDate() const { return asDateTime().date(); }
+
+void Field::setMoney(Money v) { setValue(QVariant(v.toString())); }
+
+void Field::setValue(const QVariant& value) {
+    if (dataset_->state_ != Dataset::State::Edit && dataset_->state_ != Dataset::State::Insert)
+        throw DbError(QStringLiteral("数据集不在编辑状态，不能修改字段“%1”").arg(name()));
+    dataset_->pending_[column_] = value;
+    dataset_->assigned_[column_] = true;
+}
+
+// ---- Dataset ----
+
+Dataset::Dataset(Connection* connection, QObject* parent) : QObject(parent), connection_(connection) {}
+Dataset::~Dataset() = default;
+
+void Dataset::setConnection(Connection* connection) {
+    close();
+    connection_ = connection;
+}
+
+void Dataset::setSql(const QString& programSql) {
+    close();
+    sql_ = programSql;
+}
+
+void Dataset::open() {
+    close();
+    if (!connection_ || !connection_->isOpen()) throw DbError(QStringLiteral("数据库连接没有打开"), sql_);
+    const TranslatedStatement st = SqlTranslator::translate(sql_, connection_->engine());
+    if (st.kind != TranslatedStatement::Kind::Plain)
+        throw DbError(QStringLiteral("该语句不返回记录，不能打开"), sql_);
+    auto buffer = std::make_unique<ResultBuffer>();
+    connection_->backend()->query(st.sql, {}, *buffer);
+    buffer->order.resize(buffer->physicalRows());
+    for (int i = 0; i < static_cast<int>(buffer->order.size()); ++i) buffer->order[i] = i;
+
+    defs_.clear();
+    bufferColumn_.clear();
+    for (int c = 0; c < buffer->columnCount(); ++c) {
+        const ResultColumn& rc = buffer->columns[c];
+        if (rc.baseColumn.compare(QLatin1String(storage::kHiddenKeyColumn), Qt::CaseInsensitive) == 0) continue;
+        defs_.push_back(FieldDef{rc.name, rc.type, rc.baseTable, rc.baseColumn});
+        bufferColumn_.push_back(c);
+    }
+    nameIndex_.clear();
+    for (int i = static_cast<int>(defs_.size()) - 1; i >= 0; --i) nameIndex_.insert(defs_[i].name.toLower(), i);
+    buffer_ = std::move(buffer);
+    pending_.assign(defs_.size(), QVariant());
+    assigned_.assign(defs_.size(), false);
+    setState(State::Browse);
+    Q_EMIT rowsChanged();
+    first();
+}
+
+void Dataset::close() {
+    const bool wasOpen = state_ != State::Inactive;
+    buffer_.reset();
+    defs_.clear();
+    bufferColumn_.clear();
+    nameIndex_.clear();
+    pending_.clear();
+    assigned_.clear();
+    current_ = -1;
+    editRow_ = -1;
+    eof_ = bof_ = true;
+    if (wasOpen) setState(State::Inactive);
+}
+
+void Dataset::setState(State state) {
+    if (state_ == state) return;
+    state_ = state;
+    Q_EMIT stateChanged(state);
+}
+
+int Dataset::recordCount() const { return buffer_ ? static_cast<int>(buffer_->order.size()) : 0; }
+
+void Dataset::setCurrent(int row, bool notify) {
+    const bool changed = row != current_;
+    current_ = row;
+    if (changed && notify) Q_EMIT currentRowChanged(row);
+}
+
+void Dataset::checkBrowseMode() {
+    if (state_ == State::Edit || state_ == State::Insert) post();
+}
+
+void Dataset::first() {
+    checkBrowseMode();
+    setCurrent(isEmpty() ? -1 : 0);
+    bof_ = true;
+    eof_ = isEmpty();
+}
+
+void Dataset::last() {
+    checkBrowseMode();
+    setCurrent(recordCount() - 1);
+    eof_ = true;
+    bof_ = isEmpty();
+}
+
+void Dataset::next() {
+    checkBrowseMode();
+    if (current_ + 1 >= recordCount()) {
+        eof_ = true;
+        return;
+    }
+    setCurrent(current_ + 1);
+    bof_ = eof_ = false;
+}
+
+void Dataset::prior() {
+    checkBrowseMode();
+    if (current_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    setCurrent(current_ - 1);
+    bof_ = eof_ = false;
+}
+
+void Dataset::moveTo(int row) {
+    checkBrowseMode();
+    if (row < 0 || row >= recordCount()) return;
+    setCurrent(row);
+    bof_ = eof_ = false;
+}
+
+int Dataset::fieldIndex(const QString& name) const {
+    auto found = nameIndex_.constFind(name.toLower());
+    return found == nameIndex_.constEnd() ? -1 : found.value();
+}
+
+Field Dataset::fieldByName(const QString& name) {
+    const int index = fieldIndex(name);
+    if (index < 0) throw DbError(QStringLiteral("找不到字段“%1”").arg(name), sql_);
+    return Field(this, index);
+}
+
+bool Dataset::isNull(int row, int column) const {
+    const int physical = buffer_->order.at(row);
+    return buffer_->cell(physical, bufferColumn_.at(column)).kind == Cell::Null;
+}
+
+QString Dataset::text(int row, int column) const {
+    const int physical = buffer_->order.at(row);
+    return cellString(*buffer_, buffer_->cell(physical, bufferColumn_.at(column)), defs_.at(column).type);
+}
+
+QVariant Dataset::value(int row, int column) const {
+    const int physical = buffer_->order.at(row);
+    return cellVariant(*buffer_, buffer_->cell(physical, bufferColumn_.at(column)), defs_.at(column).type);
+}
+
+void Dataset::requireRow(const char* what) const {
+    if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开"), sql_);
+    if (current_ < 0) throw DbError(QString::fromUtf8(what), sql_);
+}
+
+void Dataset::discardPending() {
+    std::fill(pending_.begin(), pending_.end(), QVariant());
+    std::fill(assigned_.begin(), assigned_.end(), false);
+}
+
+void Dataset::append() {
+    if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开"), sql_);
+    checkBrowseMode();
+    discardPending();
+    const int physical = buffer_->addRow();
+    buffer_->order.push_back(physical);
+    editRow_ = recordCount() - 1;
+    setState(State::Insert);
+    Q_EMIT rowsChanged();
+    setCurrent(editRow_);
+    bof_ = eof_ = false;
+}
+
+void Dataset::edit() {
+    if (state_ == State::Edit || state_ == State::Insert) return;
+    requireRow("没有可以修改的记录");
+    discardPending();
+    editRow_ = current_;
+    setState(State::Edit);
+}
+
+void Dataset::cancel() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    discardPending();
+    if (state_ == State::Insert) {
+        buffer_->order.erase(buffer_->order.begin() + editRow_);
+        setState(State::Browse);
+        Q_EMIT rowsChanged();
+        setCurrent(std::min(editRow_, recordCount() - 1));
+    } else {
+        setState(State::Browse);
+        Q_EMIT currentRowChanged(current_);
+    }
+    editRow_ = -1;
+}
+
+void Dataset::post() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    writeBack();  // throws with the pending values kept
+    discardPending();
+    editRow_ = -1;
+    setState(State::Browse);
+    Q_EMIT rowsChanged();
+    Q_EMIT currentRowChanged(current_);
+}
+
+int Dataset::keyColumn(const QString& table, QString* keyName) {
+    const TableInfo& info = connection_->backend()->tableInfo(table);
+    *keyName = info.key;
+    if (info.key.isEmpty()) return -1;
+    for (int c = 0; c < buffer_->columnCount(); ++c) {
+        const ResultColumn& rc = buffer_->columns[c];
+        if (rc.baseTable.compare(table, Qt::CaseInsensitive) == 0 &&
+            rc.baseColumn.compare(info.key, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+QString Dataset::singleBaseTable() const {
+    QString table;
+    for (const FieldDef& def : defs_) {
+        if (def.baseTable.isEmpty()) continue;
+        if (table.isEmpty()) table = def.baseTable;
+    }
+    return table;
+}
+
+void Dataset::refetchRow(const QString& table, const QString& key, const Param& keyValue, int physical) {
+    Backend* backend = connection_->backend();
+    QStringList columns;
+    std::vector<std::pair<int, QString>> targets;  // buffer column, base column
+    for (int c = 0; c < buffer_->columnCount(); ++c) {
+        const ResultColumn& rc = buffer_->columns[c];
+        if (rc.baseTable.compare(table, Qt::CaseInsensitive) != 0) continue;
+        targets.emplace_back(c, rc.baseColumn);
+        columns << backend->quoteName(rc.baseColumn);
+    }
+    if (targets.empty()) return;
+    ResultBuffer fresh;
+    backend->query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+                       backend->quoteName(table) + QStringLiteral(" where ") + backend->quoteName(key) +
+                       QLatin1Char('=') + backend->placeholder(1),
+                   {keyValue}, fresh);
+    if (fresh.physicalRows() < 1) return;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const Cell& source = fresh.cell(0, static_cast<int>(i));
+        Cell& target = buffer_->cell(physical, targets[i].first);
+        if (source.kind == Cell::Text) {
+            buffer_->setText(target, fresh.arena.data() + source.offset, source.length);
+        } else {
+            target = source;
+        }
+    }
+}
+
+void Dataset::writeBack() {
+    Backend* backend = connection_->backend();
+    const EngineKind engine = connection_->engine();
+    const int physical = buffer_->order.at(editRow_);
+
+    // The assigned values, grouped by the table each column comes from.
+    std::vector<QString> tables;
+    std::vector<std::vector<int>> columnsOf;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!assigned_[c]) continue;
+        const FieldDef& def = defs_[c];
+        if (def.baseTable.isEmpty())
+            throw DbError(QStringLiteral("字段“%1”是计算结果，不能修改").arg(def.name), sql_);
+        auto found = std::find_if(tables.begin(), tables.end(), [&](const QString& t) {
+            return t.compare(def.baseTable, Qt::CaseInsensitive) == 0;
+        });
+        if (found == tables.end()) {
+            tables.push_back(def.baseTable);
+            columnsOf.emplace_back();
+            found = tables.end() - 1;
+        }
+        columnsOf[found - tables.begin()].push_back(c);
+    }
+    // Converted first, so that a bad value fails before anything is written.
+    std::vector<std::vector<Param>> params(tables.size());
+    for (size_t t = 0; t < tables.size(); ++t)
+        for (int c : columnsOf[t]) params[t].push_back(toParam(pending_[c], defs_[c], engine));
+
+    if (state_ == State::Insert) {
+        if (tables.size() > 1) throw DbError(QStringLiteral("新记录只能写入一个表"), sql_);
+        const QString table = tables.empty() ? singleBaseTable() : tables.front();
+        if (table.isEmpty()) throw DbError(QStringLiteral("该查询的结果不能添加记录"), sql_);
+        QString key;
+        keyColumn(table, &key);
+        QString sql = QStringLiteral("insert into ") + backend->quoteName(table);
+        if (tables.empty()) {
+            sql += QStringLiteral(" default values");
+        } else {
+            QStringList names, marks;
+            for (size_t i = 0; i < columnsOf[0].size(); ++i) {
+                names << backend->quoteName(defs_[columnsOf[0][i]].baseColumn);
+                marks << backend->placeholder(static_cast<int>(i) + 1);
+            }
+            sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                   marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        if (key.isEmpty()) {
+            backend->exec(sql, tables.empty() ? std::vector<Param>{} : params[0]);
+            return;
+        }
+        sql += QStringLiteral(" returning ") + backend->quoteName(key);
+        Param keyValue;
+        keyValue.kind = Param::Int;
+        keyValue.i = backend->insertReturningKey(sql, tables.empty() ? std::vector<Param>{} : params[0]);
+        refetchRow(table, key, keyValue, physical);
+        return;
+    }
+
+    if (tables.empty()) return;
+    // Each table's row is found by its key; a row of a join may write to more than one table.
+    std::unique_ptr<Transaction> transaction;
+    if (tables.size() > 1 && !connection_->inTransaction()) transaction = std::make_unique<Transaction>(*connection_);
+    std::vector<Param> keys;
+    std::vector<QString> keyNames;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        QString key;
+        const int keyCol = keyColumn(tables[t], &key);
+        if (keyCol < 0)
+            throw DbError(QStringLiteral("无法定位要修改的记录：查询结果中没有表“%1”的主键").arg(tables[t]), sql_);
+        const Param keyValue = keyParam(*buffer_, buffer_->cell(physical, keyCol));
+        QStringList sets;
+        for (size_t i = 0; i < columnsOf[t].size(); ++i)
+            sets << backend->quoteName(defs_[columnsOf[t][i]].baseColumn) + QLatin1Char('=') +
+                        backend->placeholder(static_cast<int>(i) + 1);
+        std::vector<Param> all = params[t];
+        all.push_back(keyValue);
+        const QString sql = QStringLiteral("update ") + backend->quoteName(tables[t]) + QStringLiteral(" set ") +
+                            sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + backend->quoteName(key) +
+                            QLatin1Char('=') + backend->placeholder(static_cast<int>(all.size()));
+        if (backend->exec(sql, all) == 0)
+            throw DbError(QStringLiteral("要修改的记录已不存在，可能已被其他用户删除"), sql_);
+        keys.push_back(keyValue);
+        keyNames.push_back(key);
+    }
+    if (transaction) transaction->commit();
+    for (size_t t = 0; t < tables.size(); ++t) refetchRow(tables[t], keyNames[t], keys[t], physical);
+}
+
+void Dataset::deleteCurrent() {
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit) cancel();
+    requireRow("数据为空，没有可以删除的记录");
+    const QString table = singleBaseTable();
+    if (table.isEmpty()) throw DbError(QStringLiteral("该查询的结果不能删除记录"), sql_);
+    QString key;
+    const int keyCol = keyColumn(table, &key);
+    if (keyCol < 0) throw DbError(QStringLiteral("无法定位要删除的记录：查询结果中没有表“%1”的主键").arg(table), sql_);
+    const int physical = buffer_->order.at(current_);
+    Backend* backend = connection_->backend();
+    backend->exec(QStringLiteral("delete from ") + backend->quoteName(table) + QStringLiteral(" where ") +
+                      backend->quoteName(key) + QLatin1Char('=') + backend->placeholder(1),
+                  {keyParam(*buffer_, buffer_->cell(physical, keyCol))});
+    const int row = current_;
+    buffer_->order.erase(buffer_->order.begin() + row);
+    Q_EMIT rowsChanged();
+    current_ = -2;  // makes the notification below fire even when the index stays the same
+    setCurrent(std::min(row, recordCount() - 1));
+    bof_ = isEmpty();
+    eof_ = isEmpty();
+}
+
+void Dataset::sortBy(int column, bool ascending) {
+    if (!buffer_ || column < 0 || column >= fieldCount()) return;
+    checkBrowseMode();
+    const int bc = bufferColumn_[column];
+    const FieldType type = defs_[column].type;
+    const ResultBuffer& b = *buffer_;
+    const bool numeric = isNumeric(type) || type == FieldType::Boolean;
+    const int keep = current_ >= 0 ? b.order[current_] : -1;
+    auto less = [&](int x, int y) {
+        const Cell& cx = b.cell(x, bc);
+        const Cell& cy = b.cell(y, bc);
+        if (cx.kind == Cell::Null || cy.kind == Cell::Null) return cx.kind == Cell::Null && cy.kind != Cell::Null;
+        if (numeric) return cellDouble(b, cx) < cellDouble(b, cy);
+        if (cx.kind == Cell::Text && cy.kind == Cell::Text) return b.text(cx) < b.text(cy);
+        return cellString(b, cx, type) < cellString(b, cy, type);
+    };
+    if (ascending)
+        std::stable_sort(buffer_->order.begin(), buffer_->order.end(), less);
+    else
+        std::stable_sort(buffer_->order.begin(), buffer_->order.end(), [&](int x, int y) { return less(y, x); });
+    Q_EMIT rowsChanged();
+    if (keep >= 0) {
+        const auto it = std::find(buffer_->order.begin(), buffer_->order.end(), keep);
+        setCurrent(static_cast<int>(it - buffer_->order.begin()));
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,550 @@
+// The server database: PostgreSQL through libpq.
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <map>
+#include <memory>
+
+#include "backend.h"
+#include "connection.h"
+#include "dberror.h"
+#include "pgdump.h"
+
+namespace db {
+namespace {
+
+enum : Oid {
+    kBool = 16,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700
+};
+
+using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+QString trimmedError(const char* text) { return QString::fromUtf8(text).trimmed(); }
+
+FieldType typeFromOid(Oid oid) {
+    switch (oid) {
+        case kInt2:
+        case kInt4:
+        case kInt8: return FieldType::Integer;
+        case kFloat4:
+        case kFloat8: return FieldType::Float;
+        case kNumeric: return FieldType::Money;
+        case kBool: return FieldType::Boolean;
+        case kDate: return FieldType::Date;
+        case kTimestamp:
+        case kTimestampTz: return FieldType::DateTime;
+        default: return FieldType::Text;
+    }
+}
+
+struct ParamArrays {
+    std::vector<const char*> values;
+    std::vector<QByteArray> storage;
+    explicit ParamArrays(const std::vector<Param>& params) {
+        storage.reserve(params.size());
+        for (const Param& p : params) {
+            switch (p.kind) {
+                case Param::Null: storage.emplace_back(); break;
+                case Param::Int: storage.push_back(QByteArray::number(p.i)); break;
+                case Param::Real: storage.push_back(QByteArray::number(p.d, 'g', 17)); break;
+                case Param::Text: storage.push_back(p.text); break;
+            }
+        }
+        for (size_t i = 0; i < params.size(); ++i)
+            values.push_back(params[i].kind == Param::Null ? nullptr : storage[i].constData());
+    }
+};
+
+class PgConnection {
+public:
+    PgConnection() = default;
+    ~PgConnection() { close(); }
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    void connect(const ConnectionSpec& spec, const QString& database) {
+        close();
+        QList<QByteArray> keys, values;
+        auto add = [&](const char* key, const QString& value) {
+            if (value.isEmpty()) return;
+            keys << QByteArray(key);
+            values << value.toUtf8();
+        };
+        add("host", spec.host);
+        if (spec.port > 0) add("port", QString::number(spec.port));
+        add("dbname", database);
+        if (!spec.integratedSecurity) {
+            add("user", spec.user);
+            add("password", spec.password);
+        }
+        add("client_encoding", QStringLiteral("UTF8"));
+        add("connect_timeout", QStringLiteral("10"));
+        add("application_name", QStringLiteral("kartovia"));
+        add("options", QStringLiteral("-c datestyle=ISO,YMD -c standard_conforming_strings=on"));
+        std::vector<const char*> k, v;
+        for (int i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        conn_ = PQconnectdbParams(k.data(), v.data(), 0);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            const QString message = trimmedError(PQerrorMessage(conn_));
+            close();
+            throw DbError(message.isEmpty() ? QStringLiteral("无法连接数据库服务器") : message);
+        }
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        database_ = database;
+    }
+    void close() {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
+    bool isOpen() const { return conn_ != nullptr; }
+    PGconn* get() const { return conn_; }
+    const QString& database() const { return database_; }
+
+    ResultPtr run(const QString& sql, const std::vector<Param>& params = {}, ExecStatusType expected = PGRES_COMMAND_OK) {
+        if (!conn_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
+        const QByteArray text = sql.toUtf8();
+        PGresult* raw;
+        if (params.empty()) {
+            raw = PQexec(conn_, text.constData());
+        } else {
+            ParamArrays arrays(params);
+            raw = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), nullptr, arrays.values.data(),
+                               nullptr, nullptr, 0);
+        }
+        ResultPtr result(raw, PQclear);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == expected) return result;
+        QString message = trimmedError(PQresultErrorMessage(raw));
+        if (message.isEmpty()) message = trimmedError(PQerrorMessage(conn_));
+        throw DbError(message, sql);
+    }
+
+private:
+    PGconn* conn_ = nullptr;
+    QString database_;
+};
+
+QString quoteIdent(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString& value) {
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString value(const ResultPtr& r, int row, int column) {
+    return QString::fromUtf8(PQgetvalue(r.get(), row, column));
+}
+
+class PostgresBackend : public Backend {
+public:
+    void open(const ConnectionSpec& spec) override {
+        spec_ = spec;
+        connectTo(spec.database);
+    }
+    void close() override {
+        conn_.close();
+        clearCatalogue();
+    }
+    bool isOpen() const override { return conn_.isOpen(); }
+    QString currentDatabase() const override { return conn_.database(); }
+
+    qint64 exec(const QString& sql) override { return exec(sql, {}); }
+    qint64 exec(const QString& sql, const std::vector<Param>& params) override {
+        ResultPtr r = conn_.run(sql, params);
+        const char* tuples = PQcmdTuples(r.get());
+        if (isSchemaChange(sql)) clearCatalogue();
+        return tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
+    }
+    void execScript(const QString& sql) override {
+        conn_.run(sql);
+        clearCatalogue();
+    }
+
+    void query(const QString& sql, const std::vector<Param>& params, ResultBuffer& buffer) override {
+        ResultPtr r = conn_.run(sql, params);
+        PGresult* res = r.get();
+        const int n = PQnfields(res);
+        const int rows = PQntuples(res);
+        buffer.columns.resize(n);
+        for (int c = 0; c < n; ++c) describeColumn(res, c, buffer.columns[c]);
+        buffer.cells.reserve(buffer.cells.size() + static_cast<size_t>(rows) * n);
+        for (int row = 0; row < rows; ++row) {
+            const int target = buffer.addRow();
+            for (int c = 0; c < n; ++c) {
+                if (PQgetisnull(res, row, c)) continue;
+                buffer.setText(buffer.cell(target, c), PQgetvalue(res, row, c),
+                               static_cast<size_t>(PQgetlength(res, row, c)));
+            }
+        }
+    }
+
+    qint64 insertReturningKey(const QString& sql, const std::vector<Param>& params) override {
+        ResultPtr r = conn_.run(sql, params);
+        if (PQntuples(r.get()) < 1) return 0;
+        return QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+    }
+
+    const TableInfo& tableInfo(const QString& table) override {
+        const QString lookup = table.toLower();
+        auto found = tablesByName_.find(lookup);
+        if (found != tablesByName_.end()) return found->second;
+        ResultPtr r = conn_.run(QStringLiteral("select c.oid from pg_class c where c.relkind in ('r','p') and "
+                                               "c.relnamespace='public'::regnamespace and (c.relname=$1 or "
+                                               "c.relname=lower($1)) order by c.relname=$1 desc limit 1"),
+                                {textParam(table)});
+        if (PQntuples(r.get()) == 0) {
+            TableInfo empty;
+            empty.name = table;
+            return tablesByName_.emplace(lookup, std::move(empty)).first->second;
+        }
+        const Oid oid = static_cast<Oid>(QByteArray(PQgetvalue(r.get(), 0, 0)).toULong());
+        const TableInfo& info = byOid(oid).info;
+        return tablesByName_.emplace(lookup, info).first->second;
+    }
+
+    QString quoteName(const QString& name) const override { return quoteIdent(name); }
+    QString placeholder(int n) const override { return QLatin1Char('$') + QString::number(n); }
+
+    void useDatabase(const QString& database) override { connectTo(postgresDatabaseName(database)); }
+
+    void dropDatabase(const QString& database) override {
+        conn_.run(QStringLiteral("drop database ") + quoteIdent(postgresDatabaseName(database)));
+    }
+
+    void backupTo(const QString& file) override {
+        const QString temporary = file + QStringLiteral(".part");
+        try {
+            PgDumpWriter writer(temporary);
+            writer.writeDdl(schemaDdl().toUtf8());
+            ResultPtr tables = conn_.run(QStringLiteral(
+                "select c.oid, c.relname from pg_class c where c.relkind='r' and "
+                "c.relnamespace='public'::regnamespace order by c.relname"));
+            for (int t = 0; t < PQntuples(tables.get()); ++t) {
+                const QString table = value(tables, t, 1);
+                QStringList columns = columnNames(value(tables, t, 0));
+                writer.beginTable(table, columns);
+                QStringList quoted;
+                for (const QString& c : columns) quoted << quoteIdent(c);
+                copyOut(QStringLiteral("copy ") + quoteIdent(table) + QStringLiteral(" (") +
+                            quoted.join(QLatin1Char(',')) + QStringLiteral(") to stdout"),
+                        writer);
+            }
+            writer.finish();
+        } catch (...) {
+            QFile::remove(temporary);
+            throw;
+        }
+        QFile::remove(file);
+        if (!QFile::rename(temporary, file)) {
+            QFile::remove(temporary);
+            throw DbError(QStringLiteral("无法写入备份文件：") + file);
+        }
+    }
+
+    void restoreDatabase(const QString& database, const QString& file) override {
+        const QString target = postgresDatabaseName(database);
+        if (target.compare(conn_.database(), Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("数据库") + target + QStringLiteral("正在使用，不能还原"));
+        PgDumpReader reader(file);  // refuses a file that is not a dump of this program
+        const QString suffix = QString::number(getpid());
+        const QString building = target + QStringLiteral("_restoring_") + suffix;
+        const QString retired = target + QStringLiteral("_retired_") + suffix;
+        conn_.run(QStringLiteral("drop database if exists ") + quoteIdent(building));
+        conn_.run(QStringLiteral("create database ") + quoteIdent(building) +
+                  QStringLiteral(" template template0 encoding 'UTF8'"));
+        try {
+            loadDump(reader, building);
+        } catch (...) {
+            dropQuietly(building);
+            throw;
+        }
+        // The new database is complete: only now does it take the place of the old one.
+        ResultPtr exists =
+            conn_.run(QStringLiteral("select 1 from pg_database where datname=$1"), {textParam(target)});
+        const bool hadOld = PQntuples(exists.get()) > 0;
+        if (hadOld) {
+            try {
+                conn_.run(QStringLiteral("alter database ") + quoteIdent(target) + QStringLiteral(" rename to ") +
+                          quoteIdent(retired));
+            } catch (...) {
+                dropQuietly(building);
+                throw;
+            }
+        }
+        try {
+            conn_.run(QStringLiteral("alter database ") + quoteIdent(building) + QStringLiteral(" rename to ") +
+                      quoteIdent(target));
+        } catch (...) {
+            if (hadOld) {
+                try {
+                    conn_.run(QStringLiteral("alter database ") + quoteIdent(retired) +
+                              QStringLiteral(" rename to ") + quoteIdent(target));
+                } catch (...) {
+                }
+            }
+            dropQuietly(building);
+            throw;
+        }
+        if (hadOld) dropQuietly(retired);
+    }
+
+private:
+    struct OidTable {
+        TableInfo info;
+        QHash<int, int> columnOfAttnum;  // attnum -> index in info.columns
+    };
+
+    static Param textParam(const QString& text) {
+        Param p;
+        p.kind = Param::Text;
+        p.text = text.toUtf8();
+        return p;
+    }
+
+    static bool isSchemaChange(const QString& sql) {
+        const QString head = sql.trimmed().left(8).toLower();
+        return head.startsWith(QLatin1String("create")) || head.startsWith(QLatin1String("alter")) ||
+               head.startsWith(QLatin1String("drop"));
+    }
+
+    void connectTo(const QString& database) {
+        clearCatalogue();
+        conn_.connect(spec_, database);
+    }
+
+    void clearCatalogue() {
+        tablesByOid_.clear();
+        tablesByName_.clear();
+    }
+
+    const OidTable& byOid(Oid oid) {
+        auto found = tablesByOid_.find(oid);
+        if (found != tablesByOid_.end()) return found->second;
+        OidTable table;
+        ResultPtr r = conn_.run(
+            QStringLiteral(
+                "select a.attnum, a.attname, t.typname, a.attidentity<>'', c.relname, "
+                "exists(select 1 from pg_index i where i.indrelid=c.oid and i.indisprimary and "
+                "a.attnum=any(i.indkey)) from pg_attribute a join pg_class c on c.oid=a.attrelid "
+                "join pg_type t on t.oid=a.atttypid where a.attrelid=$1 and a.attnum>0 and not a.attisdropped "
+                "order by a.attnum"),
+            {textParam(QString::number(oid))});
+        int keys = 0;
+        for (int row = 0; row < PQntuples(r.get()); ++row) {
+            TableColumnInfo column;
+            column.name = value(r, row, 1);
+            column.type = storage::typeFromPostgresName(value(r, row, 2), value(r, row, 3) == QLatin1String("t"));
+            if (value(r, row, 5) == QLatin1String("t")) {
+                ++keys;
+                table.info.key = column.name;
+            }
+            table.info.name = value(r, row, 4);
+            table.columnOfAttnum.insert(value(r, row, 0).toInt(), static_cast<int>(table.info.columns.size()));
+            table.info.columns.push_back(column);
+        }
+        if (keys != 1) table.info.key.clear();
+        return tablesByOid_.emplace(oid, std::move(table)).first->second;
+    }
+
+    void describeColumn(PGresult* res, int c, ResultColumn& column) {
+        column.name = QString::fromUtf8(PQfname(res, c));
+        const Oid table = PQftable(res, c);
+        const int attnum = PQftablecol(res, c);
+        if (table != InvalidOid && attnum > 0) {
+            const OidTable& info = byOid(table);
+            auto found = info.columnOfAttnum.find(attnum);
+            if (found != info.columnOfAttnum.end()) {
+                const TableColumnInfo& base = info.info.columns[found.value()];
+                column.baseTable = info.info.name;
+                column.baseColumn = base.name;
+                column.type = base.type;
+                return;
+            }
+        }
+        column.type = typeFromOid(PQftype(res, c));
+    }
+
+    QStringList columnNames(const QString& tableOid) {
+        ResultPtr r = conn_.run(QStringLiteral("select attname from pg_attribute where attrelid=$1 and attnum>0 "
+                                               "and not attisdropped order by attnum"),
+                                {textParam(tableOid)});
+        QStringList names;
+        for (int row = 0; row < PQntuples(r.get()); ++row) names << value(r, row, 0);
+        return names;
+    }
+
+    // The DDL of the current database, read from the catalogue: domains, tables, constraints, indexes.
+    QString schemaDdl() {
+        QString ddl;
+        ResultPtr domains = conn_.run(QStringLiteral(
+            "select quote_ident(t.typname), format_type(t.typbasetype, t.typtypmod) from pg_type t "
+            "where t.typtype='d' and t.typnamespace='public'::regnamespace order by t.typname"));
+        for (int i = 0; i < PQntuples(domains.get()); ++i)
+            ddl += QStringLiteral("create domain ") + value(domains, i, 0) + QStringLiteral(" as ") +
+                   value(domains, i, 1) + QStringLiteral(";\n");
+        ResultPtr tables = conn_.run(QStringLiteral(
+            "select c.oid, quote_ident(c.relname) from pg_class c where c.relkind='r' and "
+            "c.relnamespace='public'::regnamespace order by c.relname"));
+        QString indexes;
+        for (int t = 0; t < PQntuples(tables.get()); ++t) {
+            const QString oid = value(tables, t, 0);
+            ResultPtr columns = conn_.run(
+                QStringLiteral("select quote_ident(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                               "a.attidentity, pg_get_expr(d.adbin, d.adrelid) from pg_attribute a left join "
+                               "pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum where a.attrelid=$1 and "
+                               "a.attnum>0 and not a.attisdropped order by a.attnum"),
+                {textParam(oid)});
+            QStringList parts;
+            for (int i = 0; i < PQntuples(columns.get()); ++i) {
+                QString part = value(columns, i, 0) + QLatin1Char(' ') + value(columns, i, 1);
+                const QString identity = value(columns, i, 3);
+                if (identity == QLatin1String("d")) part += QStringLiteral(" generated by default as identity");
+                if (identity == QLatin1String("a")) part += QStringLiteral(" generated always as identity");
+                if (!PQgetisnull(columns.get(), i, 4))
+                    part += QStringLiteral(" default ") + value(columns, i, 4);
+                if (value(columns, i, 2) == QLatin1String("t")) part += QStringLiteral(" not null");
+                parts << part;
+            }
+            ResultPtr constraints =
+                conn_.run(QStringLiteral("select quote_ident(conname), pg_get_constraintdef(oid) from pg_constraint "
+                                         "where conrelid=$1 and contype in ('p','u','c') order by contype, conname"),
+                          {textParam(oid)});
+            for (int i = 0; i < PQntuples(constraints.get()); ++i)
+                parts << QStringLiteral("constraint ") + value(constraints, i, 0) + QLatin1Char(' ') +
+                             value(constraints, i, 1);
+            ddl += QStringLiteral("create table ") + value(tables, t, 1) + QStringLiteral(" (\n  ") +
+                   parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n);\n");
+            ResultPtr idx = conn_.run(QStringLiteral("select pg_get_indexdef(i.indexrelid) from pg_index i where "
+                                                     "i.indrelid=$1 and not exists (select 1 from pg_constraint c "
+                                                     "where c.conindid=i.indexrelid) order by i.indexrelid"),
+                                      {textParam(oid)});
+            for (int i = 0; i < PQntuples(idx.get()); ++i) indexes += value(idx, i, 0) + QStringLiteral(";\n");
+        }
+        return ddl + indexes;
+    }
+
+    void copyOut(const QString& sql, PgDumpWriter& writer) {
+        conn_.run(sql, {}, PGRES_COPY_OUT);
+        QByteArray chunk;
+        for (;;) {
+            char* data = nullptr;
+            const int n = PQgetCopyData(conn_.get(), &data, 0);
+            if (n > 0) {
+                chunk.append(data, n);
+                PQfreemem(data);
+                if (chunk.size() > (1 << 20)) {
+                    writer.writeRows(chunk);
+                    chunk.clear();
+                }
+                continue;
+            }
+            if (n == -2) throw DbError(trimmedError(PQerrorMessage(conn_.get())), sql);
+            break;
+        }
+        if (!chunk.isEmpty()) writer.writeRows(chunk);
+        ResultPtr done(PQgetResult(conn_.get()), PQclear);
+        while (PGresult* extra = PQgetResult(conn_.get())) PQclear(extra);
+        if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
+            throw DbError(trimmedError(PQresultErrorMessage(done.get())), sql);
+    }
+
+    void loadDump(PgDumpReader& reader, const QString& database) {
+        PgConnection target;
+        target.connect(spec_, database);
+        bool inCopy = false;
+        QString copySql;
+        auto endCopy = [&]() {
+            if (!inCopy) return;
+            inCopy = false;
+            if (PQputCopyEnd(target.get(), nullptr) != 1)
+                throw DbError(trimmedError(PQerrorMessage(target.get())), copySql);
+            ResultPtr done(PQgetResult(target.get()), PQclear);
+            while (PGresult* extra = PQgetResult(target.get())) PQclear(extra);
+            if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
+                throw DbError(trimmedError(PQresultErrorMessage(done.get())), copySql);
+        };
+        QStringList identityResets;
+        for (;;) {
+            const PgDumpReader::Item item = reader.next();
+            if (item == PgDumpReader::Item::End) break;
+            switch (item) {
+                case PgDumpReader::Item::Ddl:
+                    endCopy();
+                    target.run(QString::fromUtf8(reader.payload()));
+                    break;
+                case PgDumpReader::Item::Table: {
+                    endCopy();
+                    QStringList quoted;
+                    for (const QString& c : reader.columns()) quoted << quoteIdent(c);
+                    copySql = QStringLiteral("copy ") + quoteIdent(reader.table()) + QStringLiteral(" (") +
+                              quoted.join(QLatin1Char(',')) + QStringLiteral(") from stdin");
+                    target.run(copySql, {}, PGRES_COPY_IN);
+                    inCopy = true;
+                    break;
+                }
+                case PgDumpReader::Item::Rows:
+                    if (!inCopy) throw DbError(QStringLiteral("备份文件已损坏"), file_);
+                    if (PQputCopyData(target.get(), reader.payload().constData(),
+                                      static_cast<int>(reader.payload().size())) != 1)
+                        throw DbError(trimmedError(PQerrorMessage(target.get())), copySql);
+                    break;
+                case PgDumpReader::Item::End: break;
+            }
+        }
+        endCopy();
+        // Identity counters continue after the restored keys.
+        ResultPtr identities = target.run(QStringLiteral(
+            "select quote_ident(c.relname), a.attname from pg_attribute a join pg_class c on c.oid=a.attrelid "
+            "where c.relnamespace='public'::regnamespace and c.relkind='r' and a.attidentity<>''"));
+        for (int i = 0; i < PQntuples(identities.get()); ++i) {
+            const QString table = value(identities, i, 0);
+            const QString column = quoteIdent(value(identities, i, 1));
+            target.run(QStringLiteral("select setval(pg_get_serial_sequence(") + quoteLiteral(table) +
+                       QLatin1Char(',') + quoteLiteral(value(identities, i, 1)) + QStringLiteral("), coalesce(max(") +
+                       column + QStringLiteral("),0)+1, false) from ") + table);
+        }
+        target.close();
+    }
+
+    void dropQuietly(const QString& database) {
+        try {
+            conn_.run(QStringLiteral("drop database if exists ") + quoteIdent(database));
+        } catch (const DbError&) {
+        }
+    }
+
+    ConnectionSpec spec_;
+    PgConnection conn_;
+    QString file_;
+    std::map<Oid, OidTable> tablesByOid_;
+    std::map<QString, TableInfo> tablesByName_;
+};
+
+}  // namespace
+
+Backend* createPostgresBackend() { return new PostgresBackend; }
+
+}  // namespace db

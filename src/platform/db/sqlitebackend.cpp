@@ -1,0 +1,349 @@
+// The embedded database: a SQLite file through the sqlite3 C API.
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <map>
+#include <memory>
+
+#include "backend.h"
+#include "dberror.h"
+
+namespace db {
+namespace {
+
+QString lastError(sqlite3* handle) { return QString::fromUtf8(sqlite3_errmsg(handle)); }
+
+// A prepared statement, finalized on every path.
+class Statement {
+public:
+    Statement(sqlite3* handle, const QString& sql) : handle_(handle), sql_(sql) {
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(handle, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail) != SQLITE_OK)
+            throw DbError(lastError(handle), sql);
+        for (const char* p = tail; p && *p; ++p) {
+            if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';') {
+                sqlite3_finalize(stmt_);
+                stmt_ = nullptr;
+                throw DbError(QStringLiteral("一次只能执行一条SQL语句"), sql);
+            }
+        }
+        if (!stmt_) throw DbError(QStringLiteral("SQL语句为空"), sql);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+
+    void bind(const std::vector<Param>& params) {
+        for (size_t i = 0; i < params.size(); ++i) {
+            const Param& p = params[i];
+            const int n = static_cast<int>(i) + 1;
+            int rc = SQLITE_OK;
+            switch (p.kind) {
+                case Param::Null: rc = sqlite3_bind_null(stmt_, n); break;
+                case Param::Int: rc = sqlite3_bind_int64(stmt_, n, p.i); break;
+                case Param::Real: rc = sqlite3_bind_double(stmt_, n, p.d); break;
+                case Param::Text:
+                    rc = sqlite3_bind_text(stmt_, n, p.text.constData(), static_cast<int>(p.text.size()),
+                                           SQLITE_TRANSIENT);
+                    break;
+            }
+            if (rc != SQLITE_OK) throw DbError(lastError(handle_), sql_);
+        }
+    }
+    // Steps once; true while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw DbError(lastError(handle_), sql_);
+    }
+
+private:
+    sqlite3* handle_;
+    QString sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteBackend : public Backend {
+public:
+    ~SqliteBackend() override { close(); }
+
+    void open(const ConnectionSpec& spec) override {
+        close();
+        if (spec.file.trimmed().isEmpty()) throw DbError(QStringLiteral("没有指定数据库文件"));
+        if (!QFileInfo(spec.file).isFile())
+            throw DbError(QStringLiteral("数据库文件不存在：") + QDir::toNativeSeparators(spec.file));
+        sqlite3* handle = nullptr;
+        const int rc = sqlite3_open_v2(spec.file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = handle ? lastError(handle) : QStringLiteral("无法打开数据库文件");
+            sqlite3_close(handle);
+            throw DbError(message);
+        }
+        handle_ = handle;
+        file_ = spec.file;
+        // Several workstations may share the file: wait for a lock instead of failing at once.
+        sqlite3_busy_timeout(handle_, 10000);
+        try {
+            // Reading the catalogue tells a database from any other file.
+            exec(QStringLiteral("select count(*) from sqlite_master"));
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    void close() override {
+        if (handle_) sqlite3_close_v2(handle_);
+        handle_ = nullptr;
+        tables_.clear();
+    }
+    bool isOpen() const override { return handle_ != nullptr; }
+    QString currentDatabase() const override { return file_; }
+
+    qint64 exec(const QString& sql) override { return exec(sql, {}); }
+    qint64 exec(const QString& sql, const std::vector<Param>& params) override {
+        requireOpen(sql);
+        Statement st(handle_, sql);
+        st.bind(params);
+        const qint64 before = sqlite3_total_changes64(handle_);
+        while (st.step()) {
+        }
+        return sqlite3_total_changes64(handle_) - before;
+    }
+
+    void execScript(const QString& sql) override {
+        requireOpen(sql);
+        char* message = nullptr;
+        if (sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = message ? QString::fromUtf8(message) : lastError(handle_);
+            sqlite3_free(message);
+            throw DbError(text, sql);
+        }
+        tables_.clear();
+    }
+
+    void query(const QString& sql, const std::vector<Param>& params, ResultBuffer& buffer) override {
+        requireOpen(sql);
+        Statement st(handle_, sql);
+        st.bind(params);
+        sqlite3_stmt* stmt = st.get();
+        const int n = sqlite3_column_count(stmt);
+        buffer.columns.resize(n);
+        for (int c = 0; c < n; ++c) describeColumn(stmt, c, buffer.columns[c]);
+        const size_t first = buffer.cells.size();
+        while (st.step()) {
+            const int row = buffer.addRow();
+            for (int c = 0; c < n; ++c) {
+                Cell& cell = buffer.cell(row, c);
+                switch (sqlite3_column_type(stmt, c)) {
+                    case SQLITE_INTEGER:
+                        cell.kind = Cell::Int;
+                        cell.i = sqlite3_column_int64(stmt, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        cell.kind = Cell::Real;
+                        cell.d = sqlite3_column_double(stmt, c);
+                        break;
+                    case SQLITE_NULL: break;
+                    default: {
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                        buffer.setText(cell, text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                    }
+                }
+            }
+        }
+        settleComputedTypes(buffer, first);
+    }
+
+    qint64 insertReturningKey(const QString& sql, const std::vector<Param>& params) override {
+        requireOpen(sql);
+        Statement st(handle_, sql);
+        st.bind(params);
+        qint64 key = 0;
+        if (st.step()) key = sqlite3_column_int64(st.get(), 0);
+        while (st.step()) {
+        }
+        return key;
+    }
+
+    const TableInfo& tableInfo(const QString& table) override {
+        const QString lookup = table.toLower();
+        auto found = tables_.find(lookup);
+        if (found != tables_.end()) return found->second;
+        TableInfo info;
+        info.name = table;
+        Statement st(handle_, QStringLiteral("pragma table_info(") + quoteName(table) + QLatin1Char(')'));
+        int keyColumns = 0;
+        while (st.step()) {
+            TableColumnInfo column;
+            column.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            const QString declared =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2)));
+            const bool pk = sqlite3_column_int(st.get(), 5) > 0;
+            if (pk) {
+                ++keyColumns;
+                info.key = column.name;
+            }
+            column.type = storage::typeFromSqliteDeclared(declared, pk && declared.compare(
+                                                                              QLatin1String("INTEGER"),
+                                                                              Qt::CaseInsensitive) == 0);
+            info.columns.push_back(column);
+        }
+        if (keyColumns != 1) info.key.clear();
+        return tables_.emplace(lookup, std::move(info)).first->second;
+    }
+
+    QString quoteName(const QString& name) const override {
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    QString placeholder(int n) const override { return QLatin1Char('?') + QString::number(n); }
+
+    void useDatabase(const QString& database) override {
+        throw DbError(QStringLiteral("本地数据库不能切换到数据库") + database);
+    }
+    void dropDatabase(const QString& database) override {
+        throw DbError(QStringLiteral("本地数据库不能删除数据库") + database);
+    }
+
+    void backupTo(const QString& file) override {
+        requireOpen(QString());
+        // Written beside the target first, so that a failed backup never leaves a half file under its name.
+        const QString temporary = file + QStringLiteral(".part");
+        QFile::remove(temporary);
+        sqlite3* target = nullptr;
+        if (sqlite3_open_v2(temporary.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            const QString message = target ? lastError(target) : QString();
+            sqlite3_close(target);
+            QFile::remove(temporary);
+            throw DbError(QStringLiteral("无法创建备份文件：") + QDir::toNativeSeparators(file) + QLatin1Char(' ') +
+                          message);
+        }
+        QString failure = copyDatabase(handle_, target);
+        sqlite3_close(target);
+        if (failure.isEmpty()) {
+            QFile::remove(file);
+            if (!QFile::rename(temporary, file)) failure = QStringLiteral("无法写入备份文件");
+        }
+        if (!failure.isEmpty()) {
+            QFile::remove(temporary);
+            throw DbError(failure + QStringLiteral("：") + QDir::toNativeSeparators(file));
+        }
+    }
+
+    void restoreDatabase(const QString&, const QString& file) override {
+        requireOpen(QString());
+        if (!QFileInfo(file).isFile())
+            throw DbError(QStringLiteral("备份文件不存在：") + QDir::toNativeSeparators(file));
+        sqlite3* source = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(source);
+            throw DbError(QStringLiteral("无法打开备份文件：") + QDir::toNativeSeparators(file));
+        }
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(source, sqlite3_close);
+        const QSet<QString> wanted = tableNames(handle_);
+        const QSet<QString> offered = tableNames(source);
+        if (offered.isEmpty() || !offered.contains(wanted))
+            throw DbError(QStringLiteral("所选文件不是本系统的数据库备份：") + QDir::toNativeSeparators(file));
+        // The engine copies the backup into the open database in one step: readers see the old content or
+        // the new one, never a mixture, and a failure leaves the old content.
+        const QString failure = copyDatabase(source, handle_);
+        tables_.clear();
+        if (!failure.isEmpty()) throw DbError(failure);
+    }
+
+private:
+    void requireOpen(const QString& sql) const {
+        if (!handle_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
+    }
+
+    static QString copyDatabase(sqlite3* from, sqlite3* to) {
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        if (!backup) return lastError(to);
+        int rc;
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        return rc == SQLITE_DONE ? QString() : lastError(to);
+    }
+
+    static QSet<QString> tableNames(sqlite3* handle) {
+        QSet<QString> names;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "select name from sqlite_master where type='table'", -1, &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return names;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower());
+        sqlite3_finalize(stmt);
+        return names;
+    }
+
+    void describeColumn(sqlite3_stmt* stmt, int c, ResultColumn& column) {
+        column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        const char* table = sqlite3_column_table_name(stmt, c);
+        const char* origin = sqlite3_column_origin_name(stmt, c);
+        if (table && origin) {
+            column.baseTable = QString::fromUtf8(table);
+            column.baseColumn = QString::fromUtf8(origin);
+            const TableInfo& info = tableInfo(column.baseTable);
+            if (const TableColumnInfo* base = info.column(column.baseColumn)) {
+                column.type = base->type;
+                column.typeFromValues = false;
+                return;
+            }
+        }
+        const char* declared = sqlite3_column_decltype(stmt, c);
+        if (declared) {
+            column.type = storage::typeFromSqliteDeclared(QString::fromUtf8(declared), false);
+            column.typeFromValues = false;
+        } else {
+            column.type = FieldType::Text;
+            column.typeFromValues = true;
+        }
+    }
+
+    // A computed column (a sum, a count, an alias of an expression) has no declared type: its class comes
+    // from the first value the engine delivered.
+    static void settleComputedTypes(ResultBuffer& buffer, size_t firstCell) {
+        const int n = buffer.columnCount();
+        const int rows = buffer.physicalRows();
+        const int firstRow = n ? static_cast<int>(firstCell / n) : 0;
+        for (int c = 0; c < n; ++c) {
+            ResultColumn& column = buffer.columns[c];
+            if (!column.typeFromValues) continue;
+            for (int r = firstRow; r < rows; ++r) {
+                const Cell& cell = buffer.cell(r, c);
+                if (cell.kind == Cell::Null) continue;
+                column.type = cell.kind == Cell::Int    ? FieldType::Integer
+                              : cell.kind == Cell::Real ? FieldType::Float
+                                                        : FieldType::Text;
+                break;
+            }
+        }
+    }
+
+    sqlite3* handle_ = nullptr;
+    QString file_;
+    std::map<QString, TableInfo> tables_;
+};
+
+}  // namespace
+
+Backend* createSqliteBackend() { return new SqliteBackend; }
+
+}  // namespace db
