@@ -1,0 +1,222 @@
+// The tables of the program. Column order is the order of "select *" and of the grids.
+
+#include "schema.h"
+
+namespace schema {
+namespace {
+
+Column col(const char* name, ColumnType type, int width = 0, const char* defaultValue = "",
+           bool notNull = false) {
+    return Column{QString::fromUtf8(name), type, width, QString::fromUtf8(defaultValue), notNull};
+}
+Column autoKey(const char* name) {
+    return col(name, ColumnType::Auto);
+}
+Column text(const char* name, int width = 0) {
+    return col(name, ColumnType::Text, width);
+}
+Column memo(const char* name) {
+    return col(name, ColumnType::Memo);
+}
+Column integer(const char* name, const char* defaultValue = "") {
+    return col(name, ColumnType::Integer, 0, defaultValue);
+}
+Column number(const char* name) {
+    return col(name, ColumnType::Float);
+}
+Column money(const char* name, const char* defaultValue = "") {
+    return col(name, ColumnType::Money, 0, defaultValue);
+}
+Column boolean(const char* name, const char* defaultValue = "0") {
+    return col(name, ColumnType::Boolean, 0, defaultValue);
+}
+Column date(const char* name) {
+    return col(name, ColumnType::Date);
+}
+Column dateTime(const char* name) {
+    return col(name, ColumnType::DateTime);
+}
+
+Index index(std::initializer_list<const char*> columns) {
+    Index result;
+    for (const char* c : columns) result.columns << QString::fromUtf8(c);
+    return result;
+}
+
+Table table(const char* name, std::vector<Column> columns, std::vector<Index> indexes = {}) {
+    Table result;
+    result.name = QString::fromUtf8(name);
+    result.columns = std::move(columns);
+    for (const Column& c : result.columns)
+        if (c.type == ColumnType::Auto) result.key = c.name;
+    if (result.key.isEmpty()) result.key = QString::fromLatin1(db::storage::kHiddenKeyColumn);
+    result.indexes = std::move(indexes);
+    return result;
+}
+
+// The columns a walk-in customer and a member have in common; the number column comes second.
+std::vector<Column> partyColumns(const char* numberColumn) {
+    return {autoKey("ID"),    text(numberColumn), date("登记日期"), text("姓名"),     text("性别"),
+            date("生日"),     text("证件"),       text("证件号码"), text("驾驶证号"), text("联系电话"),
+            text("联系手机"), text("电子信箱"),   text("联系地址"), text("邮编"),     memo("备注"),
+            text("照片路径"), boolean("黑名单")};
+}
+
+std::vector<Table> build() {
+    std::vector<Table> t;
+
+    // Operators. The first operator may modify and delete: the initialisation leaves 修改删除 to its default.
+    t.push_back(table("管理员",
+                      {text("名称"), text("密码"), text("类型"), boolean("系统管理"), boolean("车辆管理"),
+                       boolean("人员管理"), boolean("租车管理"), boolean("系统查询"), boolean("账目统计"),
+                       boolean("排名统计"), boolean("数据维护"), boolean("修改删除", "1")},
+                      {index({"名称"})}));
+
+    // Fleet.
+    t.push_back(table("车辆档案",
+                      {autoKey("车辆编号"),
+                       text("车牌号"),
+                       text("行驶证号"),
+                       text("发动机号"),
+                       text("车型"),
+                       text("车名"),
+                       text("颜色"),
+                       date("出厂日期"),
+                       text("经销商"),
+                       integer("里程"),
+                       text("保单号"),
+                       text("营运号"),
+                       text("燃油类型"),
+                       date("上次验车"),
+                       date("下次验车"),
+                       text("图片路径"),
+                       date("登记日期"),
+                       money("租车押金"),
+                       money("时租价格"),
+                       money("日租价格"),
+                       money("月租价格"),
+                       money("年租价格"),
+                       number("日限里程"),
+                       money("超里程罚金"),
+                       integer("违规次数", "0"),
+                       integer("出险次数", "0"),
+                       text("状态"),
+                       memo("备注")},
+                      {index({"车牌号"}), index({"下次验车"})}));
+    t.push_back(table("车辆类型", {autoKey("ID"), text("类型")}));
+    t.push_back(table("车辆名称", {autoKey("ID"), text("名称")}));
+    t.push_back(table("车辆颜色", {autoKey("ID"), text("颜色")}));
+    t.push_back(table("车辆燃油", {autoKey("ID"), text("燃油")}));
+    t.push_back(table("车辆保险",
+                      {autoKey("ID"), text("上保车辆"), text("保单号"), text("保险类型"), money("投保金额"),
+                       money("交纳保金"), date("投保日期"), date("停保日期"), memo("备注")},
+                      {index({"上保车辆"})}));
+    t.push_back(
+        table("加油登记",
+              {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("加油日期"), text("燃油类型"),
+               money("油料单价"), number("加油量"), money("总费用"), text("负责人"), text("操作员")},
+              {index({"车牌号"})}));
+    t.push_back(table(
+        "车辆保养",
+        {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("保养日期"), text("保养地点"),
+         text("保养项目"), text("更换部件"), money("费用"), text("负责人"), text("操作员"), memo("备注")},
+        {index({"车牌号"})}));
+    t.push_back(table("维修登记",
+                      {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("维修日期"),
+                       text("维修厂"), memo("维修内容"), money("材料费"), money("修理费"), money("其他费用"),
+                       money("总费用"), text("负责人"), text("操作员")},
+                      {index({"车牌号"})}));
+    t.push_back(table(
+        "违章登记",
+        {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("违章日期"), text("违章时间"),
+         text("违章地点"), text("原因"), text("责任人"), money("罚款金额"), text("处理结果"), memo("备注")},
+        {index({"车牌号"})}));
+    t.push_back(table("事故登记",
+                      {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("事发日期"),
+                       text("事发时间"), text("事发地点"), text("肇事人"), text("事故描述"), text("处理结果"),
+                       money("车损费"), money("赔偿金"), money("罚款金额"), money("其他费用"),
+                       money("损失总额"), money("保险赔偿"), money("保外差额"), memo("备注")},
+                      {index({"车牌号"})}));
+
+    // Parties.
+    t.push_back(table("客户档案", partyColumns("客户编号"), {index({"客户编号"})}));
+    std::vector<Column> members = partyColumns("会员编号");
+    members.push_back(text("会员类型"));
+    t.push_back(table("会员档案", std::move(members), {index({"会员编号"})}));
+    t.push_back(table(
+        "司机档案",
+        {autoKey("ID"), text("姓名"), text("性别"), date("出生年月"), date("领照日期"), text("驾驶证号"),
+         text("准驾车型"), text("证件"), text("证件号码"), text("住址"), text("邮编"), text("联系电话"),
+         date("聘用日期"), integer("违章次数", "0"), integer("出险次数", "0"), text("学历"), memo("备注")},
+        {index({"姓名"})}));
+
+    // Rentals. A plate list holds up to 100 plates, so 车牌号 and 司机 have no width.
+    t.push_back(table("车辆出租", {autoKey("ID"),        text("合同号", 13),
+                                   text("客户编号"),     text("客户类型"),
+                                   text("车牌号"),       text("租赁类型"),
+                                   text("租赁模式"),     dateTime("租车时间"),
+                                   dateTime("还车时间"), dateTime("实际还车时间"),
+                                   text("司机"),         money("押金"),
+                                   money("租金总计"),    money("超里程罚金"),
+                                   money("抹零金额"),    col("实收金额", ColumnType::Money, 0, "0", true),
+                                   money("续交金额"),    col("分期结算", ColumnType::Boolean, 0, "0", true),
+                                   text("状态"),         text("经手人"),
+                                   date("登记日期"),     text("操作员"),
+                                   text("担保人"),       text("证件"),
+                                   text("证件号码"),     text("联系电话"),
+                                   text("所属单位"),     memo("备注")},
+                      {index({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"})}));
+    t.push_back(table("车辆预租",
+                      {autoKey("ID"), text("合同号", 13), text("客户编号"), text("客户类型"), text("车牌号"),
+                       text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
+                       text("司机"), money("押金"), text("经手人"), date("登记日期"), text("操作员")},
+                      {index({"合同号"}), index({"客户编号"})}));
+    t.push_back(
+        table("预租撤消", {autoKey("ID"), text("合同号"), text("客户编号"), text("客户类型"), text("车牌号"),
+                           text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
+                           text("司机"), money("押金"), text("经手人"), date("撤消日期"), text("操作员")}));
+    t.push_back(table("租赁排名",
+                      {text("车牌号"), date("记录日期"), integer("出租次数"), number("时长"), money("租金")},
+                      {index({"记录日期", "车牌号"})}));
+    t.push_back(table("租赁合同", {memo("出租方"), memo("地址"), text("邮编"), text("电话"), text("传真"),
+                                   text("授权代表")}));
+
+    // Money.
+    t.push_back(table("分期结算", {autoKey("id"), text("关联合同"), date("结算日期"), money("结算金额")},
+                      {index({"关联合同"})}));
+    t.push_back(
+        table("违章押金",
+              {autoKey("id"), text("合同编号"), date("交纳日期"), money("交纳金额"), money("扣除金额", "0"),
+               boolean("已处理"), date("处理日期"), text("扣除原因"), text("经办人")},
+              {index({"合同编号"})}));
+    t.push_back(table("额外收支",
+                      {autoKey("id"), date("日期"), text("收支类型"), money("金额"), text("经手人"),
+                       memo("备注"), text("涉及车辆")},
+                      {index({"日期"}), index({"涉及车辆"})}));
+    t.push_back(table("收支预制", {text("收支备注信息")}));
+    t.push_back(table("违章", {text("违章")}));
+
+    // Kept only so that the system initialisation, which empties them, runs to its end.
+    t.push_back(table("扣除押金", {autoKey("ID"), text("合同编号"), date("扣除日期"), money("扣除金额"),
+                                   text("扣除原因")}));
+    t.push_back(table("车辆编号", {autoKey("ID"), text("编号"), text("车牌号")}));
+    t.push_back(table("预租排名", {autoKey("ID"), text("车牌号"), date("记录日期"), integer("预租次数")}));
+    t.push_back(table("担保人", {autoKey("ID"), text("姓名"), text("证件"), text("证件号码"),
+                                 text("联系电话"), text("所属单位")}));
+    return t;
+}
+
+}  // namespace
+
+const std::vector<Table>& tables() {
+    static const std::vector<Table> all = build();
+    return all;
+}
+
+const Table* findTable(const QString& name) {
+    for (const Table& t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
+    return nullptr;
+}
+
+}  // namespace schema

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+namespace ui {
+class Clock;
+class MessageService;
+}  // namespace ui
+
+enum TDBObject { pAccess = 0, pMSSQL = 1 };
+
+// The pieces of SQL text that differ between the two database kinds (delimiters, boolean literals, null-safe
+// wrappers, date truncation) and the generators of record keys and serial numbers. Access gets Jet text, SQL
+// Server T-SQL text; the connection translates both for its engine.
+class TBast {
+  public:
+    TBast(ui::Clock* clock, ui::MessageService* messages);
+
+    db::Connection* AdoConnection() const { return connection_; }
+    void SetAdoConnection(db::Connection* connection) { connection_ = connection; }
+
+    TDBObject DBObject() const { return kind_; }
+    // Stores the kind; for pAccess and pMSSQL also sets the two delimiters. Any other value keeps them.
+    void SetDBObject(TDBObject kind);
+
+    QString DateDelimiter() const { return dateDelimiter_; }
+    QString StrDelimiter() const { return strDelimiter_; }
+    // Nothing for a kind other than pAccess and pMSSQL.
+    std::optional<QString> TrueLiteral() const;
+    std::optional<QString> FalseLiteral() const;
+
+    // x is the caller's expression; it is trimmed. Any kind but pAccess gets the SQL Server text.
+    QString NullSum(const QString& x) const;
+    QString NullCount(const QString& x) const;
+    QString NullNumber(const QString& x) const;
+    // x, or today (from the session's clock) where x is null.
+    QString DateOrToday(const QString& x) const;
+    // The day of DateOrToday(x): a date value on Access, text yyyy-MM-dd on SQL Server.
+    QString DateOnly(const QString& x) const;
+    // kind is "sum", "count", "num", "date" or "str" (exactly); nothing for any other word.
+    std::optional<QString> NullSafe(const QString& x, const QString& kind) const;
+
+    // The next numeric key of table.column, zero-padded on the left to width: one more than the largest value
+    // of the column that is a whole decimal number ("1" when there is none). A failing query is reported and
+    // counts as an empty table.
+    QString NextKey(const QString& table, const QString& column, int width);
+    // Today's next serial number "yyyyMMdd" + counter zero-padded to width: one more than the largest counter
+    // of today's numbers in table.column. A failing query throws db::DbError.
+    QString NextDateSerial(const QString& table, const QString& column, int width);
+
+  private:
+    bool isAccess() const { return kind_ == pAccess; }
+    QString today() const;
+
+    ui::Clock* clock_;
+    ui::MessageService* messages_;
+    db::Connection* connection_ = nullptr;
+    TDBObject kind_ = pAccess;
+    QString dateDelimiter_ = QStringLiteral("#");
+    QString strDelimiter_ = QStringLiteral("\"");
+};

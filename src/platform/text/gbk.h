@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Text files and texts exchanged with the platform (settings file, card data) are GBK, code page 936.
+namespace gbk {
+
+// Characters that code page 936 cannot represent become "?".
+QByteArray encode(const QString& text);
+// Byte sequences that are not GBK become U+FFFD, one per offending byte.
+QString decode(const QByteArray& bytes);
+// True when every character of text survives encode/decode unchanged.
+bool canEncode(const QString& text);
+
+}  // namespace gbk
