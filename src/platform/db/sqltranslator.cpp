@@ -1,0 +1,610 @@
+#include "sqltranslator.h"
+
+#include <QVarLengthArray>
+
+#include "dberror.h"
+
+// One pass of a tokenizer over the statement's characters into token spans, then a recursive writer over
+// the spans that rewrites the dialect's functions with their parenthesised arguments. Nothing is copied
+// out of the statement except into the result text.
+
+namespace db {
+
+namespace datetext::detail {
+// Defined with the other date text functions (fieldtype.cpp): appends toStored(parse(text)) to out without
+// building a QDateTime; false when text is not a date.
+bool appendStored(QStringView text, QString& out);
+}  // namespace datetext::detail
+
+namespace {
+
+enum class Tk : quint8 {
+    Word,    // identifier or keyword
+    Number,  // 12, 3.5, 1e5
+    String,  // '...' (and "..." in Jet text), delimiters included
+    Date,    // Jet #...#, delimiters included
+    Name,    // [name] (and T-SQL "name"), delimiters included
+    Punct,   // one character of ( ) , . + - * / % = < > !
+};
+
+struct Token {
+    int start;
+    int len;
+    int match;  // partner of a parenthesis
+    Tk kind;
+    bool space;  // blanks before the token
+};
+
+inline bool isBlank(char16_t c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+inline bool isDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+inline bool isAsciiLetter(char16_t c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+// Identifier characters: ASCII letters, digits and "_", and every character outside ASCII (CJK names).
+inline bool isWordStart(char16_t c) {
+    return isAsciiLetter(c) || c == '_' || c >= 0x80;
+}
+inline bool isWordChar(char16_t c) {
+    return isWordStart(c) || isDigit(c);
+}
+
+inline char16_t lower(char16_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+// Case-insensitive comparison of a span with a lower-case ASCII keyword.
+template <int N>
+inline bool spanIs(const QChar* p, int len, const char (&kw)[N]) {
+    if (len != N - 1) return false;
+    for (int i = 0; i < len; ++i)
+        if (lower(p[i].unicode()) != static_cast<char16_t>(kw[i])) return false;
+    return true;
+}
+
+class Translator {
+  public:
+    Translator(const QString& sql, EngineKind target)
+        : sql_(sql),
+          src_(sql.constData()),
+          n_(static_cast<int>(sql.size())),
+          target_(target),
+          jet_(target == EngineKind::SQLite),
+          pg_(target == EngineKind::PostgreSQL) {}
+
+    TranslatedStatement run() {
+        tokenize();
+        if (toks_.isEmpty()) fail(QStringLiteral("语句为空"));
+        TranslatedStatement result;
+        if (administration(&result)) return result;
+        out_.reserve(n_ + n_ / 8 + 16);
+        emitRange(0, static_cast<int>(toks_.size()), true);
+        result.sql = std::move(out_);
+        return result;
+    }
+
+  private:
+    [[noreturn]] void fail(const QString& reason) const {
+        throw DbError(QStringLiteral("无法转换的SQL语句：") + reason, sql_);
+    }
+    QString text(int from, int to) const { return QString(src_ + from, to - from); }
+    QString tokenText(int first, int last) const {
+        return text(toks_[first].start, toks_[last].start + toks_[last].len);
+    }
+
+    // ---- tokenizer -----------------------------------------------------------------------------------
+
+    // Index of the closing delimiter of a quoted span starting at pos (a doubled delimiter stands for one).
+    int closeQuoted(int pos, char16_t close, const char* what) const {
+        for (int j = pos + 1; j < n_; ++j) {
+            const char16_t c = src_[j].unicode();
+            if (c == close) {
+                if (j + 1 < n_ && src_[j + 1].unicode() == close && close != '#') {
+                    ++j;
+                    continue;
+                }
+                return j;
+            }
+            if (c == 0) fail(QStringLiteral("语句中含有空字符"));
+        }
+        fail(QString::fromUtf8(what) + QStringLiteral("没有结束：") + text(pos, n_));
+    }
+
+    void tokenize() {
+        QVarLengthArray<int, 32> open;
+        bool space = false;
+        int i = 0;
+        while (i < n_) {
+            const char16_t c = src_[i].unicode();
+            if (isBlank(c)) {
+                space = true;
+                ++i;
+                continue;
+            }
+            Token t{i, 1, -1, Tk::Punct, space};
+            space = false;
+            if (c == '\'' || c == '"') {
+                t.kind = (c == '"' && !jet_) ? Tk::Name : Tk::String;
+                t.len = closeQuoted(i, c, c == '"' && !jet_ ? "引号括起的名称" : "字符串") - i + 1;
+            } else if (c == '[') {
+                t.kind = Tk::Name;
+                t.len = closeQuoted(i, ']', "方括号") - i + 1;
+                if (t.len == 2) fail(QStringLiteral("空的方括号名称"));
+            } else if (c == '#' && jet_) {
+                t.kind = Tk::Date;
+                t.len = closeQuoted(i, '#', "日期") - i + 1;
+            } else if (isDigit(c) || (c == '.' && i + 1 < n_ && isDigit(src_[i + 1].unicode()) &&
+                                      (i == 0 || (!isWordChar(src_[i - 1].unicode()) &&
+                                                  src_[i - 1] != QLatin1Char(']'))))) {
+                t.kind = Tk::Number;
+                int j = i;
+                while (j < n_ && isDigit(src_[j].unicode())) ++j;
+                if (j < n_ && src_[j] == QLatin1Char('.')) {
+                    ++j;
+                    while (j < n_ && isDigit(src_[j].unicode())) ++j;
+                }
+                if (j + 1 < n_ && (src_[j] == QLatin1Char('e') || src_[j] == QLatin1Char('E'))) {
+                    int k = j + 1;
+                    if (k < n_ && (src_[k] == QLatin1Char('+') || src_[k] == QLatin1Char('-'))) ++k;
+                    if (k < n_ && isDigit(src_[k].unicode())) {
+                        while (k < n_ && isDigit(src_[k].unicode())) ++k;
+                        j = k;
+                    }
+                }
+                t.len = j - i;
+            } else if (isWordStart(c)) {
+                t.kind = Tk::Word;
+                int j = i + 1;
+                while (j < n_ && isWordChar(src_[j].unicode())) ++j;
+                t.len = j - i;
+            } else {
+                const char16_t next = i + 1 < n_ ? src_[i + 1].unicode() : 0;
+                switch (c) {
+                    case '-':
+                        if (next == '-') fail(QStringLiteral("语句中不能有注释（--）：") + text(i, n_));
+                        break;
+                    case '/':
+                        if (next == '*') fail(QStringLiteral("语句中不能有注释（/*）：") + text(i, n_));
+                        break;
+                    case '(':
+                        open.append(static_cast<int>(toks_.size()));
+                        break;
+                    case ')':
+                        if (open.isEmpty()) fail(QStringLiteral("括号不匹配"));
+                        t.match = open.back();
+                        toks_[open.back()].match = static_cast<int>(toks_.size());
+                        open.removeLast();
+                        break;
+                    case ';':
+                        for (int j = i + 1; j < n_; ++j)
+                            if (!isBlank(src_[j].unicode()))
+                                fail(QStringLiteral("一次只能执行一条语句：") + text(i + 1, n_).trimmed());
+                        i = n_;
+                        continue;
+                    case ',':
+                    case '.':
+                    case '+':
+                    case '*':
+                    case '%':
+                    case '=':
+                    case '<':
+                    case '>':
+                    case '!':
+                        break;
+                    case 0:
+                        fail(QStringLiteral("语句中含有空字符"));
+                    default:
+                        fail(QStringLiteral("无法识别的字符“") + QChar(c) + QStringLiteral("”：") +
+                             text(i, n_));
+                }
+            }
+            toks_.append(t);
+            i += t.len;
+        }
+        if (!open.isEmpty()) fail(QStringLiteral("括号不匹配"));
+    }
+
+    // ---- helpers over tokens -------------------------------------------------------------------------
+
+    const QChar* at(const Token& t) const { return src_ + t.start; }
+    template <int N>
+    bool is(int index, const char (&kw)[N]) const {
+        const Token& t = toks_[index];
+        return t.kind == Tk::Word && spanIs(at(t), t.len, kw);
+    }
+    bool isPunct(int index, char16_t c) const {
+        return toks_[index].kind == Tk::Punct && src_[toks_[index].start].unicode() == c;
+    }
+    // A name as the administration statements take it: a word, or the content of [..] / "..".
+    bool nameAt(int index, QString* name) const {
+        const Token& t = toks_[index];
+        if (t.kind == Tk::Word) {
+            *name = QString(at(t), t.len);
+            return true;
+        }
+        if (t.kind == Tk::Name) {
+            *name = unquote(t);
+            return true;
+        }
+        return false;
+    }
+    // The content of a quoted token with its doubled delimiters made single.
+    QString unquote(const Token& t) const {
+        const char16_t close = src_[t.start] == QLatin1Char('[') ? u']' : src_[t.start].unicode();
+        QString value;
+        value.reserve(t.len - 2);
+        for (int j = t.start + 1; j < t.start + t.len - 1; ++j) {
+            value += src_[j];
+            if (src_[j].unicode() == close) ++j;
+        }
+        return value;
+    }
+
+    struct Range {
+        int begin;
+        int end;
+    };
+    using Args = QVarLengthArray<Range, 4>;
+    // Arguments of the call whose "(" is at open, split at the commas outside nested parentheses.
+    Args arguments(int open) const {
+        Args args;
+        const int close = toks_[open].match;
+        int begin = open + 1;
+        for (int j = open + 1; j < close; ++j) {
+            if (isPunct(j, '(')) {
+                j = toks_[j].match;
+            } else if (isPunct(j, ',')) {
+                args.append({begin, j});
+                begin = j + 1;
+            }
+        }
+        if (begin < close || !args.isEmpty()) args.append({begin, close});
+        for (const Range& r : args)
+            if (r.begin == r.end) args.clear();
+        return args;
+    }
+
+    // ---- administration statements -------------------------------------------------------------------
+
+    bool administration(TranslatedStatement* result) const {
+        const int count = static_cast<int>(toks_.size());
+        using Kind = TranslatedStatement::Kind;
+        if (is(0, "use")) {
+            if (count != 2 || !nameAt(1, &result->database)) fail(QStringLiteral("use 语句的格式不正确"));
+            result->kind = Kind::UseDatabase;
+            return true;
+        }
+        const bool drop = is(0, "drop");
+        const bool backup = is(0, "backup");
+        const bool restore = is(0, "restore");
+        if (!drop && !backup && !restore) return false;
+        if (drop && (count < 2 || !is(1, "database"))) return false;  // drop table and the like: plain SQL
+        if (count < 3 || !is(1, "database") || !nameAt(2, &result->database))
+            fail(QStringLiteral("数据库管理语句的格式不正确"));
+        if (drop) {
+            if (count != 3) fail(QStringLiteral("drop database 语句的格式不正确"));
+            if (jet_) fail(QStringLiteral("单机版数据库不能删除数据库"));
+            result->kind = Kind::DropDatabase;
+            return true;
+        }
+        if (count != 7 || !(backup ? is(3, "to") : is(3, "from")) || !is(4, "disk") || !isPunct(5, '=') ||
+            toks_[6].kind != Tk::String)
+            fail(backup ? QStringLiteral("backup database 语句的格式不正确")
+                        : QStringLiteral("restore database 语句的格式不正确"));
+        result->file = unquote(toks_[6]);
+        if (result->file.trimmed().isEmpty()) fail(QStringLiteral("没有指定备份文件"));
+        result->kind = backup ? Kind::BackupDatabase : Kind::RestoreDatabase;
+        return true;
+    }
+
+    // ---- writer --------------------------------------------------------------------------------------
+
+    // Puts a blank where the source had one, and where two names would otherwise run together
+    // ("[颜色]like" -> "颜色 like", "like'%x%'" -> "like '%x%'").
+    void separate(bool space, bool joinsWords) {
+        if (out_.isEmpty()) return;
+        if (space || (joinsWords && isWordChar(out_.back().unicode()))) out_ += QLatin1Char(' ');
+    }
+    void append(const Token& t) { out_.append(at(t), t.len); }
+    void appendLatin1(const char* s) { out_ += QLatin1String(s); }
+
+    void emitRange(int begin, int end, bool dropSpace) {
+        int limit = -1;  // token of the "Top n" count of this select
+        int i = begin;
+        while (i < end) {
+            const Token& t = toks_[i];
+            const bool space = t.space && !(dropSpace && i == begin);
+            switch (t.kind) {
+                case Tk::Word:
+                    i = emitWord(i, end, space, &limit);
+                    continue;
+                case Tk::Number:
+                    separate(space, true);
+                    append(t);
+                    break;
+                case Tk::String:
+                    emitString(t, space);
+                    break;
+                case Tk::Date:
+                    emitDate(t, space);
+                    break;
+                case Tk::Name:
+                    emitName(t, space);
+                    break;
+                case Tk::Punct:
+                    separate(space, false);
+                    out_ += src_[t.start];
+                    if (src_[t.start] == QLatin1Char('(')) {
+                        emitRange(i + 1, t.match, false);
+                        separate(toks_[t.match].space, false);
+                        out_ += QLatin1Char(')');
+                        i = t.match;
+                    }
+                    break;
+            }
+            ++i;
+        }
+        if (limit >= 0) {
+            appendLatin1(" LIMIT ");
+            append(toks_[limit]);
+        }
+    }
+
+    void emitString(const Token& t, bool space) {
+        separate(space, true);
+        if (src_[t.start] == QLatin1Char('\'')) {
+            append(t);
+            return;
+        }
+        // Jet "text": apostrophes doubled, doubled quotes made single.
+        out_ += QLatin1Char('\'');
+        const int last = t.start + t.len - 1;
+        int from = t.start + 1;
+        for (int j = from; j < last; ++j) {
+            const char16_t c = src_[j].unicode();
+            if (c == '\'') {
+                out_.append(src_ + from, j + 1 - from);
+                out_ += QLatin1Char('\'');
+                from = j + 1;
+            } else if (c == '"') {
+                out_.append(src_ + from, j + 1 - from);
+                from = j + 2;
+                ++j;
+            }
+        }
+        out_.append(src_ + from, last - from);
+        out_ += QLatin1Char('\'');
+    }
+
+    void emitDate(const Token& t, bool space) {
+        separate(space, true);
+        out_ += QLatin1Char('\'');
+        if (!datetext::detail::appendStored(QStringView(at(t) + 1, t.len - 2), out_))
+            fail(QStringLiteral("无效的日期：") + QString(at(t), t.len));
+        out_ += QLatin1Char('\'');
+    }
+
+    void emitName(const Token& t, bool space) {
+        separate(space, true);
+        const QChar* p = at(t) + 1;
+        const int len = t.len - 2;
+        bool plain = !isDigit(p[0].unicode());
+        for (int j = 0; plain && j < len; ++j) plain = isWordChar(p[j].unicode());
+        if (plain) {
+            out_.append(p, len);
+            return;
+        }
+        // Not a plain name (blanks, signs): a quoted identifier.
+        const QString name = unquote(t);
+        out_ += QLatin1Char('"');
+        for (QChar c : name) {
+            if (c == QLatin1Char('"')) out_ += QLatin1Char('"');
+            out_ += c;
+        }
+        out_ += QLatin1Char('"');
+    }
+
+    // Writes the word at i (and whatever it rewrites) and returns the index of the next token to write.
+    int emitWord(int i, int end, bool space, int* limit) {
+        const Token& t = toks_[i];
+        const QChar* w = at(t);
+        const bool qualified = i > 0 && isPunct(i - 1, '.');
+        const bool call = !qualified && i + 1 < end && isPunct(i + 1, '(');
+        if (call) {
+            if (spanIs(w, t.len, "isnull")) return emitIsNull(i, space);
+            if (spanIs(w, t.len, "iif") && pg_) return emitIif(i, space);
+            if (spanIs(w, t.len, "cdate")) return emitCDate(i, space);
+            if (spanIs(w, t.len, "convert")) return emitConvert(i, space);
+            if (spanIs(w, t.len, "format"))
+                fail(QStringLiteral("不支持的函数形式：") + tokenText(i, toks_[i + 1].match));
+        } else if (!qualified) {
+            switch (t.len) {
+                case 1:
+                    // T-SQL N'text': the prefix only marks national characters.
+                    if (pg_ && (w->unicode() | 0x20) == 'n' && i + 1 < end &&
+                        toks_[i + 1].kind == Tk::String && !toks_[i + 1].space) {
+                        emitString(toks_[i + 1], space);
+                        return i + 2;
+                    }
+                    break;
+                case 4:
+                    if (spanIs(w, t.len, "true")) {
+                        separate(space, true);
+                        out_ += QLatin1Char('1');
+                        return i + 1;
+                    }
+                    if (spanIs(w, t.len, "like") && pg_) return emitLike(i, end, space);
+                    break;
+                case 5:
+                    if (spanIs(w, t.len, "false")) {
+                        separate(space, true);
+                        out_ += QLatin1Char('0');
+                        return i + 1;
+                    }
+                    break;
+                case 6:
+                    if (spanIs(w, t.len, "select")) return emitSelect(i, end, space, limit);
+                    break;
+                default:
+                    break;
+            }
+        }
+        separate(space, true);
+        append(t);
+        return i + 1;
+    }
+
+    // select [distinct|all] Top n ...: the count moves to a LIMIT at the end of this select.
+    int emitSelect(int i, int end, bool space, int* limit) {
+        separate(space, true);
+        append(toks_[i]);
+        int j = i + 1;
+        if (j < end && (is(j, "distinct") || is(j, "all"))) {
+            separate(toks_[j].space, true);
+            append(toks_[j]);
+            ++j;
+        }
+        if (j >= end || !is(j, "top")) return j;
+        const int count = j + 1;
+        bool whole = count < end && toks_[count].kind == Tk::Number;
+        for (int k = 0; whole && k < toks_[count].len; ++k)
+            whole = isDigit(src_[toks_[count].start + k].unicode());
+        if (!whole || (count + 1 < end && is(count + 1, "percent")) || *limit >= 0)
+            fail(QStringLiteral("不支持的 Top 形式：") + tokenText(i, std::min(count + 1, end - 1)));
+        *limit = count;
+        if (count + 1 < end) toks_[count + 1].space = true;
+        return count + 1;
+    }
+
+    // like -> ILIKE; a pattern holding a backslash gets an empty escape, because PostgreSQL's LIKE would
+    // otherwise take the backslash as its escape character.
+    int emitLike(int i, int end, bool space) {
+        separate(space, true);
+        appendLatin1("ILIKE");
+        const int pattern = i + 1;
+        if (pattern >= end || toks_[pattern].kind != Tk::String) return pattern;
+        const Token& p = toks_[pattern];
+        emitString(p, p.space);
+        bool backslash = false;
+        for (int j = p.start; j < p.start + p.len && !backslash; ++j)
+            backslash = src_[j] == QLatin1Char('\\');
+        if (backslash && !(pattern + 1 < end && is(pattern + 1, "escape"))) appendLatin1(" ESCAPE ''");
+        return pattern + 1;
+    }
+
+    [[noreturn]] void failCall(int i) const {
+        fail(QStringLiteral("不支持的函数形式：") + tokenText(i, toks_[i + 1].match));
+    }
+
+    // isnull(x) -> (x IS NULL); isnull(x,y) -> coalesce(x,y), on PostgreSQL coalesce(CAST(x AS text),'')
+    // when y is the empty text (a null reads as "" whatever the column's type).
+    int emitIsNull(int i, bool space) {
+        const int open = i + 1;
+        const Args args = arguments(open);
+        separate(space, true);
+        if (args.size() == 1) {
+            out_ += QLatin1Char('(');
+            emitRange(args[0].begin, args[0].end, true);
+            appendLatin1(" IS NULL)");
+        } else if (args.size() == 2) {
+            appendLatin1("coalesce(");
+            const Range y = args[1];
+            const bool emptyText =
+                y.end - y.begin == 1 && toks_[y.begin].kind == Tk::String && toks_[y.begin].len == 2;
+            if (pg_ && emptyText) {
+                appendLatin1("CAST(");
+                emitRange(args[0].begin, args[0].end, true);
+                appendLatin1(" AS text)");
+            } else {
+                emitRange(args[0].begin, args[0].end, false);
+            }
+            out_ += QLatin1Char(',');
+            emitRange(y.begin, y.end, false);
+            separate(toks_[toks_[open].match].space, false);
+            out_ += QLatin1Char(')');
+        } else {
+            failCall(i);
+        }
+        return toks_[open].match + 1;
+    }
+
+    // iif(c,a,b) -> CASE WHEN c THEN a ELSE b END
+    int emitIif(int i, bool space) {
+        const Args args = arguments(i + 1);
+        if (args.size() != 3) failCall(i);
+        separate(space, true);
+        appendLatin1("CASE WHEN ");
+        emitRange(args[0].begin, args[0].end, true);
+        appendLatin1(" THEN ");
+        emitRange(args[1].begin, args[1].end, true);
+        appendLatin1(" ELSE ");
+        emitRange(args[2].begin, args[2].end, true);
+        appendLatin1(" END");
+        return toks_[i + 1].match + 1;
+    }
+
+    // The engine's date-only value of x.
+    void emitDateOnly(Range x, bool space) {
+        separate(space, true);
+        appendLatin1(jet_ ? "datetime(date(" : "CAST(");
+        emitRange(x.begin, x.end, true);
+        appendLatin1(jet_ ? "))" : " AS date)");
+    }
+
+    // CDate(Format(x,"yyyy-MM-dd"))
+    int emitCDate(int i, bool space) {
+        const int open = i + 1;
+        const int close = toks_[open].match;
+        const int format = i + 2;
+        if (!(format + 1 < close && is(format, "format") && isPunct(format + 1, '(') &&
+              toks_[format + 1].match == close - 1))
+            failCall(i);
+        const Args args = arguments(format + 1);
+        if (args.size() != 2 || args[1].end - args[1].begin != 1) failCall(i);
+        const Token& pattern = toks_[args[1].begin];
+        if (pattern.kind != Tk::String || !spanIs(at(pattern) + 1, pattern.len - 2, "yyyy-mm-dd"))
+            failCall(i);
+        emitDateOnly(args[0], space);
+        return close + 1;
+    }
+
+    // CONVERT(varchar, x, 23)
+    int emitConvert(int i, bool space) {
+        const Args args = arguments(i + 1);
+        if (args.size() != 3) failCall(i);
+        const Range type = args[0];
+        const int typeLen = type.end - type.begin;
+        const bool textType = is(type.begin, "varchar") || is(type.begin, "nvarchar") ||
+                              is(type.begin, "char") || is(type.begin, "nchar");
+        const bool typeOk = textType && (typeLen == 1 || (typeLen == 4 && isPunct(type.begin + 1, '(') &&
+                                                          toks_[type.begin + 2].kind == Tk::Number));
+        const Range style = args[2];
+        const bool styleOk = style.end - style.begin == 1 && toks_[style.begin].kind == Tk::Number &&
+                             toks_[style.begin].len == 2 &&
+                             src_[toks_[style.begin].start] == QLatin1Char('2') &&
+                             src_[toks_[style.begin].start + 1] == QLatin1Char('3');
+        if (!typeOk || !styleOk) failCall(i);
+        emitDateOnly(args[1], space);
+        return toks_[i + 1].match + 1;
+    }
+
+    const QString& sql_;
+    const QChar* src_;
+    int n_;
+    EngineKind target_;
+    bool jet_;
+    bool pg_;
+    QVarLengthArray<Token, 128> toks_;
+    QString out_;
+};
+
+}  // namespace
+
+TranslatedStatement SqlTranslator::translate(const QString& programSql, EngineKind target) {
+    return Translator(programSql, target).run();
+}
+
+}  // namespace db

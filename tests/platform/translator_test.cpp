@@ -1,0 +1,387 @@
+// The translation of every statement form the screens write, for both engines: the Jet text of the file kind
+// for SQLite, the T-SQL text of the server kind for PostgreSQL.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "platform/db/dberror.h"
+#include "platform/db/sqltranslator.h"
+
+namespace {
+
+using db::EngineKind;
+using db::SqlTranslator;
+using db::TranslatedStatement;
+
+constexpr EngineKind kLite = EngineKind::SQLite;
+constexpr EngineKind kPg = EngineKind::PostgreSQL;
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+struct TranslationCase {
+    const char* name;
+    EngineKind engine;
+    const char* program;
+    const char* expected;
+};
+
+// The long statements of the statistics screens, as TBast's pieces assemble them for the day 2008-05-10.
+#define RENT_BOUNDED_JET                                                                                               \
+    "select iif(isnull(sum(实收金额)),0,sum(实收金额)) as tp from [车辆出租] where "                       \
+    "CDate(Format(iif(isnull(实际还车时间),#2008-05-10#,实际还车时间),\"yyyy-MM-dd\"))>=#2008-05-01# and " \
+    "CDate(Format(iif(isnull(实际还车时间),#2008-05-10#,实际还车时间),\"yyyy-MM-dd\"))<=#2008-05-10# and " \
+    "分期结算=False"
+#define RENT_BOUNDED_LITE                                                                                                \
+    "select iif((sum(实收金额) IS NULL),0,sum(实收金额)) as tp from 车辆出租 where "                         \
+    "datetime(date(iif((实际还车时间 IS NULL),'2008-05-10 00:00:00',实际还车时间)))>='2008-05-01 00:00:00' " \
+    "and "                                                                                                               \
+    "datetime(date(iif((实际还车时间 IS NULL),'2008-05-10 00:00:00',实际还车时间)))<='2008-05-10 00:00:00' " \
+    "and 分期结算=0"
+#define RENT_BOUNDED_TSQL                                                                  \
+    "select isnull(sum(实收金额),0) as tp from [车辆出租] where CONVERT(varchar, " \
+    "isnull(实际还车时间,'2008-05-10'),23)>='2008-05-01' and CONVERT(varchar, "      \
+    "isnull(实际还车时间,'2008-05-10'),23)"                                          \
+    "<='2008-05-10' and 分期结算=0"
+#define RENT_BOUNDED_PG                                                                                                  \
+    "select coalesce(sum(实收金额),0) as tp from 车辆出租 where CAST(coalesce(实际还车时间,'2008-05-10') " \
+    "AS date)>="                                                                                                         \
+    "'2008-05-01' and CAST(coalesce(实际还车时间,'2008-05-10') AS date)<='2008-05-10' and 分期结算=0"
+
+// Vehicle costs: derived tables in nested left joins, sums in HAVING, bounds with between.
+#define COSTS_JET                                                                                                                      \
+    "select 车辆档案.车牌号,iif(isnull(T.加油费用),0,T.加油费用) as "                                                   \
+    "加油费用,iif(isnull(T1.额外支出),0,T1.额外支出) "                                                                     \
+    "as 额外支出 from (( 车辆档案 left join (select 车牌号,iif(isnull(sum(总费用)),0,sum(总费用)) as "                \
+    "加油费用 from "                                                                                                               \
+    "加油登记 where 加油日期 between #2008-5-1# and #2008/5/10# group by 车牌号 having "                                    \
+    "iif(isnull(sum(总费用)),0,sum(总费用))>0) T on 车辆档案.车牌号=T.车牌号) left join (select 涉及车辆,"         \
+    "iif(isnull(sum(金额)),0,sum(金额)) as 额外支出 from 额外收支 where 收支类型=\"支出\" group by "                 \
+    "涉及车辆) T1 on "                                                                                                             \
+    "车辆档案.车牌号=T1.涉及车辆 ) where (T.加油费用>0 or T1.额外支出>0) and 车辆档案.车牌号=\"京A12345\" " \
+    "group by "                                                                                                                        \
+    "车辆档案.车牌号,T.加油费用,T1.额外支出 order by 2 desc,3 desc"
+#define COSTS_LITE                                                                                                                   \
+    "select 车辆档案.车牌号,iif((T.加油费用 IS NULL),0,T.加油费用) as 加油费用,iif((T1.额外支出 IS NULL),0,"  \
+    "T1.额外支出) as 额外支出 from (( 车辆档案 left join (select 车牌号,iif((sum(总费用) IS "                      \
+    "NULL),0,sum(总费用)) as "                                                                                                    \
+    "加油费用 from 加油登记 where 加油日期 between '2008-05-01 00:00:00' and '2008-05-10 00:00:00' group "               \
+    "by 车牌号 "                                                                                                                  \
+    "having iif((sum(总费用) IS NULL),0,sum(总费用))>0) T on 车辆档案.车牌号=T.车牌号) left join (select "           \
+    "涉及车辆,"                                                                                                                  \
+    "iif((sum(金额) IS NULL),0,sum(金额)) as 额外支出 from 额外收支 where 收支类型='支出' group by "               \
+    "涉及车辆) T1 on "                                                                                                           \
+    "车辆档案.车牌号=T1.涉及车辆 ) where (T.加油费用>0 or T1.额外支出>0) and 车辆档案.车牌号='京A12345' " \
+    "group by "                                                                                                                      \
+    "车辆档案.车牌号,T.加油费用,T1.额外支出 order by 2 desc,3 desc"
+#define COSTS_TSQL                                                                                                             \
+    "select 车辆档案.车牌号,isnull(T.加油费用,0) as 加油费用 from (( 车辆档案 left join (select 车牌号," \
+    "isnull(sum(总费用),0) as 加油费用 from 加油登记 where 加油日期 between '2008-5-1' and '2008-5-10' "        \
+    "group by "                                                                                                                \
+    "车牌号 having isnull(sum(总费用),0)>0) T on 车辆档案.车牌号=T.车牌号)) order by 2 desc"
+#define COSTS_PG                                                                                                                 \
+    "select 车辆档案.车牌号,coalesce(T.加油费用,0) as 加油费用 from (( 车辆档案 left join (select 车牌号," \
+    "coalesce(sum(总费用),0) as 加油费用 from 加油登记 where 加油日期 between '2008-5-1' and '2008-5-10' "        \
+    "group by "                                                                                                                  \
+    "车牌号 having coalesce(sum(总费用),0)>0) T on 车辆档案.车牌号=T.车牌号)) order by 2 desc"
+
+const TranslationCase kCases[] = {
+    // Plain statements: brackets go, Jet strings and dates become the engine's literals.
+    {"SelectOrdered", kLite, "select * from [管理员] order by [名称]", "select * from 管理员 order by 名称"},
+    {"SelectOrderedPg", kPg, "select * from [管理员] order by [名称]", "select * from 管理员 order by 名称"},
+    {"DueRentals", kLite, "select * from [车辆出租] where [还车时间]<=#2008-05-17# and [状态]=\"未结算\"",
+     "select * from 车辆出租 where 还车时间<='2008-05-17 00:00:00' and 状态='未结算'"},
+    {"DueRentalsPg", kPg, "select * from [车辆出租] where [还车时间]<='2008-05-17' and [状态]='未结算'",
+     "select * from 车辆出租 where 还车时间<='2008-05-17' and 状态='未结算'"},
+    {"CommaJoinQualified", kLite,
+     "select * from [车辆档案],[车辆保险] where [车辆档案].[车牌号]=[车辆保险].[上保车辆] and "
+     "[车辆保险].[ID]=12",
+     "select * from 车辆档案,车辆保险 where 车辆档案.车牌号=车辆保险.上保车辆 and 车辆保险.ID=12"},
+    {"InstallmentJoinPg", kPg,
+     "select 分期结算.id as idkey,合同号,结算日期 from 车辆出租,分期结算 where "
+     "车辆出租.合同号=分期结算.关联合同 order by "
+     "结算日期 desc",
+     "select 分期结算.id as idkey,合同号,结算日期 from 车辆出租,分期结算 where "
+     "车辆出租.合同号=分期结算.关联合同 order by "
+     "结算日期 desc"},
+    {"DistinctNotEmpty", kLite, "select distinct [颜色] from [车辆档案] where [颜色]<>\"\"",
+     "select distinct 颜色 from 车辆档案 where 颜色<>''"},
+    {"SameNameTableAndColumn", kPg, "select 违章 from 违章 order by 违章",
+     "select 违章 from 违章 order by 违章"},
+    {"BracketAlias", kLite, "select sum(押金) as [预租押金] from [车辆预租]",
+     "select sum(押金) as 预租押金 from 车辆预租"},
+
+    // Jet strings: apostrophes doubled, doubled quotes single, # [ -- ; /* inside a string are text.
+    {"JetApostrophe", kLite, "select * from 客户档案 where 姓名=\"O'Neil\"",
+     "select * from 客户档案 where 姓名='O''Neil'"},
+    {"JetDoubledQuote", kLite, "select * from t where a=\"say \"\"hi\"\"\"",
+     "select * from t where a='say \"hi\"'"},
+    {"JetApostropheString", kLite, "select * from t where a='it''s'", "select * from t where a='it''s'"},
+    {"SpecialsInsideString", kLite, "select * from t where a=\"#1 [x] --y; /*z*/\"",
+     "select * from t where a='#1 [x] --y; /*z*/'"},
+    {"SpecialsInsideStringPg", kPg, "select * from t where a='#1 [x] --y; /*z*/ \"q\" O''Neil'",
+     "select * from t where a='#1 [x] --y; /*z*/ \"q\" O''Neil'"},
+    {"NationalPrefixPg", kPg, "select * from t where a=N'京A'", "select * from t where a='京A'"},
+
+    // Jet dates in the forms the screens produce, normalised to the stored text.
+    {"DateSlashes", kLite, "select * from t where d=#2008/5/7#",
+     "select * from t where d='2008-05-07 00:00:00'"},
+    {"DateDots", kLite, "select * from t where d=#2008.5.7#",
+     "select * from t where d='2008-05-07 00:00:00'"},
+    {"DateUs", kLite, "select * from t where d=#5/7/2008#", "select * from t where d='2008-05-07 00:00:00'"},
+    {"DateCompact", kLite, "select * from t where d=#20080507#",
+     "select * from t where d='2008-05-07 00:00:00'"},
+    {"DateWithTime", kLite, "select * from t where d<#2008-05-07 9:05#",
+     "select * from t where d<'2008-05-07 09:05:00'"},
+    {"InsertExtra", kLite,
+     "insert into 额外收支 (日期,收支类型,金额,经手人,备注,涉及车辆) values "
+     "(#2008-5-10#,\"支出\",12.5,\"张三\",\"\","
+     "\"京A12345\")",
+     "insert into 额外收支 (日期,收支类型,金额,经手人,备注,涉及车辆) values ('2008-05-10 "
+     "00:00:00','支出',12.5,'张三','',"
+     "'京A12345')"},
+
+    // Booleans: True/False are 1/0 in storage; T-SQL 1/0 stay.
+    {"InitInsert", kLite,
+     "insert into 管理员 (名称,密码,系统管理,车辆管理) values (\"超级管理员\",\"60314\",True,TRUE)",
+     "insert into 管理员 (名称,密码,系统管理,车辆管理) values ('超级管理员','60314',1,1)"},
+    {"DepositInsertPg", kPg,
+     "insert into 违章押金 (合同编号,交纳日期,交纳金额,扣除金额,已处理,经办人) values "
+     "('2008051000003','2008-05-10',"
+     "500,0,0,'张三')",
+     "insert into 违章押金 (合同编号,交纳日期,交纳金额,扣除金额,已处理,经办人) values "
+     "('2008051000003','2008-05-10',"
+     "500,0,0,'张三')"},
+    {"UnprocessedDeposits", kLite, "select 合同编号 from 违章押金 where 已处理=false order by 合同编号 desc",
+     "select 合同编号 from 违章押金 where 已处理=0 order by 合同编号 desc"},
+    {"TwoBlanksBeforeFlag", kLite, "select * from 违章押金 where 交纳金额>0 and  已处理=True",
+     "select * from 违章押金 where 交纳金额>0 and 已处理=1"},
+
+    // Updates and deletes, with arithmetic on the column itself.
+    {"InstallmentUpdate", kLite,
+     "update 车辆出租 set 实收金额=实收金额+300,分期结算=True,状态=\"部分结算\" where "
+     "合同号=\"2008051000003\"",
+     "update 车辆出租 set 实收金额=实收金额+300,分期结算=1,状态='部分结算' where 合同号='2008051000003'"},
+    {"NegativeParenthesised", kPg, "update 车辆出租 set 实收金额=实收金额-(-5.0) where 合同号='x'",
+     "update 车辆出租 set 实收金额=实收金额-(-5.0) where 合同号='x'"},
+    {"MinusBlankMinus", kLite, "update 租赁排名 set 时长=时长- -3 where 记录日期=#2008-05-10#",
+     "update 租赁排名 set 时长=时长- -3 where 记录日期='2008-05-10 00:00:00'"},
+    {"CounterUpdate", kPg, "update [车辆档案] set [违规次数]=[违规次数]+1 where [车牌号]='京A1'",
+     "update 车辆档案 set 违规次数=违规次数+1 where 车牌号='京A1'"},
+    {"DeleteTwoBlanks", kLite, "delete  from [车辆预租] where [合同号]=\"2008051000001\"",
+     "delete from 车辆预租 where 合同号='2008051000001'"},
+    {"DeleteAll", kPg, "delete from 车辆编号", "delete from 车辆编号"},
+    {"TrailingSemicolon", kLite, "delete from 违章; \n", "delete from 违章"},
+    {"DropTableIsPlain", kPg, "drop table 临时", "drop table 临时"},
+
+    // Whitespace quirks.
+    {"DoubleBlanks", kLite, "select *  from  额外收支 order by 日期 desc",
+     "select * from 额外收支 order by 日期 desc"},
+    {"StringThenOrder", kLite, "select * from [车辆出租] where [状态]<>\"已结算\"order by [合同号]",
+     "select * from 车辆出租 where 状态<>'已结算'order by 合同号"},
+    {"StringThenOrderPg", kPg, "select * from [车辆出租] where [状态]<>'已结算'order by [合同号]",
+     "select * from 车辆出租 where 状态<>'已结算'order by 合同号"},
+    {"LikeWithoutBlank", kLite, "select * from 车辆预租 where 车牌号 like\"%京A%\"",
+     "select * from 车辆预租 where 车牌号 like '%京A%'"},
+    {"BracketThenLike", kLite,
+     "select * from [车辆档案] where [颜色]like \"%红%\" and [车型] like \"%轿%\"order by [车牌号]",
+     "select * from 车辆档案 where 颜色 like '%红%' and 车型 like '%轿%'order by 车牌号"},
+    {"BracketThenLikePg", kPg, "select * from [车辆档案] where [颜色]like '%红%'order by [车牌号]",
+     "select * from 车辆档案 where 颜色 ILIKE '%红%'order by 车牌号"},
+    {"LineBreaks", kPg, "select *\r\n from\t车辆档案", "select * from 车辆档案"},
+
+    // LIKE on PostgreSQL ignores letter case; a backslash in the pattern is a plain character.
+    {"LikePg", kPg, "select * from [车辆档案] where [车牌号] like '%京a%'",
+     "select * from 车辆档案 where 车牌号 ILIKE '%京a%'"},
+    {"LikeNotPg", kPg, "select * from t where a NOT LIKE'x%'", "select * from t where a NOT ILIKE 'x%'"},
+    {"LikeBackslashPg", kPg, "select * from t where p like '%C:\\图片\\%'",
+     "select * from t where p ILIKE '%C:\\图片\\%' ESCAPE ''"},
+    {"LikeSerialPrefix", kLite,
+     "select [合同号] from [车辆出租] where [合同号] like \"20080510%\" order by [合同号]",
+     "select 合同号 from 车辆出租 where 合同号 like '20080510%' order by 合同号"},
+
+    // Top n becomes LIMIT n at the end of its select.
+    {"TopProbe", kLite, "select Top 1 * from 车辆出租,分期结算 where 车辆出租.合同号=分期结算.关联合同",
+     "select * from 车辆出租,分期结算 where 车辆出租.合同号=分期结算.关联合同 LIMIT 1"},
+    {"TopFieldListPg", kPg, "select Top 1 合同号,客户编号 from [车辆出租]",
+     "select 合同号,客户编号 from 车辆出租 LIMIT 1"},
+    {"TopAfterOrder", kPg, "SELECT TOP 5 * FROM t ORDER BY a DESC;",
+     "SELECT * FROM t ORDER BY a DESC LIMIT 5"},
+    {"TopDistinct", kLite, "select distinct top 2 颜色 from 车辆档案",
+     "select distinct 颜色 from 车辆档案 LIMIT 2"},
+    {"TopNoBlank", kLite, "select top 1* from t", "select * from t LIMIT 1"},
+    {"TopInSubquery", kPg, "select * from (select top 1 * from t order by a) T where b=1",
+     "select * from (select * from t order by a LIMIT 1) T where b=1"},
+
+    // TBast's pieces, alone and nested.
+    {"NullSumJet", kLite,
+     "select iif(isnull(sum(结算金额)),0,sum(结算金额)) as tt from 分期结算 where 关联合同=\"1\"",
+     "select iif((sum(结算金额) IS NULL),0,sum(结算金额)) as tt from 分期结算 where 关联合同='1'"},
+    {"NullSumPg", kPg, "select isnull(sum(结算金额),0) as tt from 分期结算 where 关联合同='1'",
+     "select coalesce(sum(结算金额),0) as tt from 分期结算 where 关联合同='1'"},
+    {"NullCountPg", kPg, "select isnull(count(id),0) as payamount from 分期结算",
+     "select coalesce(count(id),0) as payamount from 分期结算"},
+    {"NullSafeStrJet", kLite, "select iif(isnull(里程),\"\",里程) from 车辆档案 where 车牌号=\"京A1\"",
+     "select iif((里程 IS NULL),'',里程) from 车辆档案 where 车牌号='京A1'"},
+    {"NullSafeStrPg", kPg, "select isnull(里程,'') from 车辆档案 where 车牌号='京A1'",
+     "select coalesce(CAST(里程 AS text),'') from 车辆档案 where 车牌号='京A1'"},
+    {"NullSafeKeepsBlanksPg", kPg, "select isnull( 里程 , '' ) from t",
+     "select coalesce(CAST(里程 AS text), '' ) from t"},
+    {"IifToCasePg", kPg, "select iif(isnull(a),0,a), IIF(b>1, 'x', 'y') from t",
+     "select CASE WHEN (a IS NULL) THEN 0 ELSE a END, CASE WHEN b>1 THEN 'x' ELSE 'y' END from t"},
+    {"FunctionNamesAnyCase", kLite, "select IIF(ISNULL(a),0,a), cdate(FORMAT(b,\"YYYY-mm-DD\")) from t",
+     "select IIF((a IS NULL),0,a), datetime(date(b)) from t"},
+    {"ConvertSizedVarchar", kPg, "select CONVERT(varchar(10),d,23) from t", "select CAST(d AS date) from t"},
+    {"RentBoundedJet", kLite, RENT_BOUNDED_JET, RENT_BOUNDED_LITE},
+    {"RentBoundedTsql", kPg, RENT_BOUNDED_TSQL, RENT_BOUNDED_PG},
+    {"VehicleCostsJet", kLite, COSTS_JET, COSTS_LITE},
+    {"VehicleCostsTsql", kPg, COSTS_TSQL, COSTS_PG},
+
+    // Names that are not plain identifiers keep their quotes.
+    {"NameWithBlank", kLite, "select [my col] from t", "select \"my col\" from t"},
+    {"NameWithBracket", kPg, "select [a]]b] from t", "select \"a]b\" from t"},
+    {"QuotedNamePg", kPg, "select \"ID\" from t", "select ID from t"},
+};
+
+std::string caseName(const ::testing::TestParamInfo<TranslationCase>& info) {
+    return info.param.name;
+}
+
+class TranslatesCatalogueForm : public ::testing::TestWithParam<TranslationCase> {};
+
+TEST_P(TranslatesCatalogueForm, ToEngineText) {
+    const TranslationCase& c = GetParam();
+    const TranslatedStatement t = SqlTranslator::translate(u(c.program), c.engine);
+    EXPECT_EQ(t.kind, TranslatedStatement::Kind::Plain);
+    EXPECT_EQ(t.sql.toStdString(), std::string(c.expected));
+    EXPECT_TRUE(t.database.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, TranslatesCatalogueForm, ::testing::ValuesIn(kCases), caseName);
+
+struct RefusalCase {
+    const char* name;
+    EngineKind engine;
+    const char* program;
+};
+
+const RefusalCase kRefusals[] = {
+    // A negative number after a minus sign must not turn the WHERE clause into a comment.
+    {"DashDashComment", kLite, "update 车辆出租 set 实收金额=实收金额--5 where 合同号=\"1\""},
+    {"DashDashCommentPg", kPg, "update 租赁排名 set 时长=时长--3 where 车牌号='京A1'"},
+    {"BlockComment", kPg, "select * from t /* note */ where a=1"},
+    {"SecondStatement", kLite, "select * from t; delete from t"},
+    {"SecondStatementPg", kPg, "update t set a=1 where b='x';drop table t"},
+    {"UnterminatedJetString", kLite, "select * from t where a=\"abc"},
+    {"UnterminatedString", kPg, "select * from t where a='it''s"},
+    {"UnterminatedBracket", kLite, "select [名称 from 管理员"},
+    {"UnterminatedDate", kLite, "select * from t where d<=#2008-05-17"},
+    {"InvalidDate", kLite, "select * from t where d<=#2008-02-30#"},
+    {"InvalidDateMonth", kLite, "select * from t where d<=#2008-13-01#"},
+    {"DateWord", kLite, "select * from t where d<=#today#"},
+    {"DateDelimiterInTsql", kPg, "select * from t where d<=#2008-05-17#"},
+    {"CDateAlone", kLite, "select CDate(a) from t"},
+    {"FormatAlone", kLite, "select Format(a,\"yyyy-MM-dd\") from t"},
+    {"FormatOtherPattern", kLite, "select CDate(Format(a,\"dd/mm/yyyy\")) from t"},
+    {"CDateFormatExtra", kLite, "select CDate(Format(a,\"yyyy-MM-dd\")+1) from t"},
+    {"ConvertOtherStyle", kPg, "select CONVERT(varchar, a, 120) from t"},
+    {"ConvertOtherType", kPg, "select CONVERT(int, a, 23) from t"},
+    {"ConvertTwoArguments", kPg, "select CONVERT(varchar, a) from t"},
+    {"IifTwoArguments", kPg, "select iif(a>1,2) from t"},
+    {"IsNullThreeArguments", kPg, "select isnull(a,b,c) from t"},
+    {"IsNullEmpty", kLite, "select isnull() from t"},
+    {"TopWithoutCount", kLite, "select top a from t"},
+    {"TopPercent", kPg, "select top 10 percent * from t"},
+    {"Parameter", kPg, "select * from t where a=@p"},
+    {"PostgresCast", kPg, "select a::text from t"},
+    {"Unbalanced", kLite, "select (a from t"},
+    {"UnbalancedClose", kPg, "select a) from t"},
+    {"EmptyBrackets", kLite, "select [] from t"},
+    {"Empty", kPg, "  "},
+    {"OnlySemicolon", kLite, ";"},
+    {"DropDatabaseOnFile", kLite, "drop database car"},
+    {"BackupWithoutFile", kPg, "backup database car"},
+    {"BackupEmptyFile", kPg, "backup database car to disk=''"},
+    {"RestoreWithOptions", kPg, "restore database car from disk='x' with replace"},
+    {"UseWithoutName", kPg, "use"},
+};
+
+std::string refusalName(const ::testing::TestParamInfo<RefusalCase>& info) {
+    return info.param.name;
+}
+
+class RefusesStatement : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusesStatement, WithTheStatementAttached) {
+    const RefusalCase& c = GetParam();
+    const QString program = u(c.program);
+    try {
+        const TranslatedStatement t = SqlTranslator::translate(program, c.engine);
+        ADD_FAILURE() << "translated to: " << t.sql.toStdString();
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(u("无法转换的SQL语句："))) << e.message().toStdString();
+        EXPECT_EQ(e.statement(), program);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, RefusesStatement, ::testing::ValuesIn(kRefusals), refusalName);
+
+TEST(RefusesStatement, NulCharacterThatWouldCutTheTextShort) {
+    QString program = u("update t set a='x");
+    program += QChar(0);
+    program += u("' where b=1");
+    EXPECT_THROW(SqlTranslator::translate(program, kPg), db::DbError);
+    program.replace(QLatin1Char('\''), QLatin1Char('"'));
+    EXPECT_THROW(SqlTranslator::translate(program, kLite), db::DbError);
+}
+
+struct AdminCase {
+    const char* name;
+    EngineKind engine;
+    const char* program;
+    TranslatedStatement::Kind kind;
+    const char* database;
+    const char* file;
+};
+
+using Kind = TranslatedStatement::Kind;
+const AdminCase kAdmin[] = {
+    {"UsePubs", kPg, "use pubs", Kind::UseDatabase, "pubs", ""},
+    {"UseBracketed", kPg, "USE  [car] ;", Kind::UseDatabase, "car", ""},
+    {"DropDatabase", kPg, "drop database car", Kind::DropDatabase, "car", ""},
+    {"DropDatabaseMixedCase", kPg, "Drop\tDatabase  car", Kind::DropDatabase, "car", ""},
+    {"BackupWindowsPath", kPg, "backup database car to disk='C:\\嘉途\\backup\\2008-5-10备份文件'",
+     Kind::BackupDatabase, "car", "C:\\嘉途\\backup\\2008-5-10备份文件"},
+    {"BackupBlanks", kPg, "BACKUP DATABASE car TO DISK = '/home/op/备份 1'", Kind::BackupDatabase, "car",
+     "/home/op/备份 1"},
+    {"RestoreSeed", kPg, "restore database car from disk='/opt/kartovia/database\\car'",
+     Kind::RestoreDatabase, "car", "/opt/kartovia/database\\car"},
+    {"RestoreApostrophe", kPg, "Restore Database car From Disk='/tmp/o''neil'", Kind::RestoreDatabase, "car",
+     "/tmp/o'neil"},
+    {"UseOnFile", kLite, "use pubs", Kind::UseDatabase, "pubs", ""},
+    {"BackupOnFile", kLite, "backup database car to disk='/tmp/a#b[c]'", Kind::BackupDatabase, "car",
+     "/tmp/a#b[c]"},
+    {"RestoreOnFile", kLite, "restore database car from disk=\"/tmp/x\"", Kind::RestoreDatabase, "car",
+     "/tmp/x"},
+};
+
+std::string adminName(const ::testing::TestParamInfo<AdminCase>& info) {
+    return info.param.name;
+}
+
+class RecognisesAdministration : public ::testing::TestWithParam<AdminCase> {};
+
+TEST_P(RecognisesAdministration, AsOperation) {
+    const AdminCase& c = GetParam();
+    const TranslatedStatement t = SqlTranslator::translate(u(c.program), c.engine);
+    EXPECT_EQ(t.kind, c.kind);
+    EXPECT_EQ(t.database, u(c.database));
+    EXPECT_EQ(t.file, u(c.file));
+    EXPECT_TRUE(t.sql.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, RecognisesAdministration, ::testing::ValuesIn(kAdmin), adminName);
+
+}  // namespace
