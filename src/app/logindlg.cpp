@@ -1,0 +1,237 @@
+#include "logindlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include "app/netsetdlg.h"
+#include "app/startup.h"
+#include "platform/db/dberror.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("嘉途汽车租赁管理系统");
+
+}  // namespace
+
+TfrmLogin::TfrmLogin(Services services, const QString& executableDir, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(std::make_unique<Session>(std::move(services), executableDir)) {
+    buildWindow();
+    FormCreate();
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::buildWindow() {
+    setWindowTitle(kTitle);
+    setFixedSize(680, 395);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.center() - rect().center());
+    }
+
+    Label1 = new QLabel(kTitle, this);
+    QFont titleFont = font();
+    titleFont.setPointSize(24);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    Label1->setStyleSheet(QStringLiteral("color: white;"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(0, 50, 680, 60);
+
+    auto* nameLabel = new QLabel(QStringLiteral("用户名"), this);
+    nameLabel->setGeometry(330, 170, 60, 26);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setGeometry(400, 170, 190, 26);
+    nameLabel->setBuddy(ComboBox1);
+
+    auto* passwordLabel = new QLabel(QStringLiteral("密  码"), this);
+    passwordLabel->setGeometry(330, 208, 60, 26);
+    Edit1 = new QLineEdit(this);
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setGeometry(400, 208, 190, 26);
+    passwordLabel->setBuddy(Edit1);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("启动时打开读写卡器"), this);
+    CheckBox1->setGeometry(400, 244, 190, 24);
+
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setText(QStringLiteral("登陆"));
+    SpeedButton1->setGeometry(400, 282, 85, 30);
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setText(QStringLiteral("退出"));
+    SpeedButton2->setGeometry(505, 282, 85, 30);
+
+    Label2 = new QLabel(QStringLiteral("初始密码：60314"), this);
+    Label2->setGeometry(24, 352, 220, 24);
+    for (QLabel* label : {nameLabel, passwordLabel, Label2})
+        label->setStyleSheet(QStringLiteral("color: white;"));
+    CheckBox1->setStyleSheet(QStringLiteral("color: white;"));
+
+    setTabOrder(ComboBox1, Edit1);
+    setTabOrder(Edit1, CheckBox1);
+    setTabOrder(CheckBox1, SpeedButton1);
+    setTabOrder(SpeedButton1, SpeedButton2);
+
+    connect(CheckBox1, &QCheckBox::toggled, this, &TfrmLogin::CheckBox1Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmLogin::SpeedButton1Click);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TfrmLogin::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TfrmLogin::SpeedButton2Click);
+}
+
+// Start-up: settings, database kind, connection string, connection, delimiters; on a first run or a failed
+// connection the configuration dialog instead.
+void TfrmLogin::FormCreate() {
+    Session& s = *session_;
+    TIniIo& ini = s.ini();
+    const QString databasePath = s.accessDatabasePath();
+    ini.SetIniFilePath(s.settingsPath());
+
+    // A missing settings file means the configuration was never made or has been lost: it is created empty
+    // and the configuration runs as on a first run; the dialog's writes fill it.
+    bool firstRun = false;
+    if (!ini.IniFileReady()) {
+        QDir().mkpath(QFileInfo(s.settingsPath()).absolutePath());
+        if (!ini.CreateIfMissing()) {
+            s.messages().error(TIniIo::notReadyText());
+            s.app().terminate();
+            return;
+        }
+        firstRun = true;
+    }
+
+    DatabaseSettings settings;
+    try {
+        settings = DatabaseSettings::read(ini);
+        if (ini.ReadBool(QStringLiteral("DF"), QStringLiteral("ISFIRSTRUN"))) firstRun = true;
+        if (firstRun) ini.WriteBool(QStringLiteral("DF"), QStringLiteral("ISFIRSTRUN"), false);
+    } catch (const IniError& e) {
+        s.messages().error(e.message());
+        s.app().terminate();
+        return;
+    }
+    if (firstRun) {
+        s.messages().information(
+            QStringLiteral("您是第一次运行本系统，或者以前的配制信息丢失，或者要重新配制系统！"));
+        runConfiguration();
+        return;
+    }
+
+    s.bast().SetDBObject(settings.kind());
+    // ExcelIo1 gets the same kind (pExcelAccess or pExcelMSSQL) here once the spreadsheet export is part of
+    // the session.
+    try {
+        s.connection().close();
+        s.connection().open(connectionStringFor(settings, databasePath));
+    } catch (const db::DbError&) {
+        s.messages().error(
+            QStringLiteral("您的数据库设置有误，或者服务器没有打开，请您重新配制一下软件运行环境！"));
+        hide();
+        runConfiguration();
+        return;
+    }
+    s.StrDelim = s.bast().StrDelimiter();
+    s.DateDelim = s.bast().DateDelimiter();
+    connected_ = true;
+}
+
+void TfrmLogin::runConfiguration() {
+    Tnetsetdlg dialog(*session_, this);
+    session_->modal().exec(dialog);
+    // Every way out of the dialog ends the program. Should the dialog come back without having taken one,
+    // it counts as cancelled: the program never goes on without a database.
+    if (!session_->app().terminated()) dialog.reject();
+}
+
+// Login window display: the operator names and the card reader settings.
+void TfrmLogin::FormShow() {
+    Session& s = *session_;
+    ComboBox1->clear();
+    try {
+        db::Dataset& query = s.operatorRow();
+        query.open(QStringLiteral("select * from [管理员] order by [名称]"));
+        for (query.first(); !query.eof(); query.next())
+            ComboBox1->addItem(query.fieldByName(QStringLiteral("名称")).asString());
+    } catch (const db::DbError& e) {
+        s.messages().error(e.fullText());
+    }
+    ComboBox1->setFocus();
+    try {
+        const QSignalBlocker quiet(CheckBox1);  // showing the stored value is not a change
+        CheckBox1->setChecked(s.ini().ReadBool(QStringLiteral("PORT"), QStringLiteral("OPENCARD")));
+        s.CardPort = s.ini().ReadInteger(QStringLiteral("PORT"), QStringLiteral("COMPOST"));
+    } catch (const IniError& e) {
+        s.messages().error(e.message());
+    }
+}
+
+void TfrmLogin::CheckBox1Click() {
+    try {
+        session_->ini().WriteBool(QStringLiteral("PORT"), QStringLiteral("OPENCARD"), CheckBox1->isChecked());
+    } catch (const IniError& e) {
+        session_->messages().error(e.message());
+    }
+}
+
+void TfrmLogin::SpeedButton1Click() {
+    // Connected to the operator check and the main window by the operator login.
+}
+
+void TfrmLogin::SpeedButton2Click() {
+    session_->app().terminate();
+}
+
+void TfrmLogin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrmLogin::closeEvent(QCloseEvent* event) {
+    // The login window lives for the whole run: closing it ends the program. (The card reader is closed here
+    // once the card interface is part of the session.)
+    session_->app().terminate();
+    event->accept();
+}
+
+void TfrmLogin::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient sky(0, 0, 0, height());
+    sky.setColorAt(0.0, QColor(0x1c, 0x4e, 0x8a));
+    sky.setColorAt(0.55, QColor(0x2f, 0x7f, 0xc1));
+    sky.setColorAt(1.0, QColor(0x0f, 0x2c, 0x52));
+    painter.fillRect(rect(), sky);
+    // A road running to the horizon.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 28));
+    const QPolygon road({QPoint(40, height()), QPoint(250, 150), QPoint(290, 150), QPoint(320, height())});
+    painter.drawPolygon(road);
+    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TfrmLogin::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    QWidget::mousePressEvent(event);
+}
+
+void TfrmLogin::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - dragOffset_);
+    QWidget::mouseMoveEvent(event);
+}

@@ -1,0 +1,39 @@
+#include "session.h"
+
+#include "app/startup.h"
+
+Services Services::real() {
+    Services s;
+    s.messages = std::make_shared<ui::QtMessageService>();
+    s.clock = std::make_shared<ui::SystemClock>();
+    s.modal = std::make_shared<ui::QtModalRunner>();
+    s.app = std::make_shared<ui::QtAppControl>();
+    return s;
+}
+
+Session::Session(Services services, const QString& executableDir)
+    : services_(std::move(services)),
+      executableDir_(withTrailingSlash(executableDir)),
+      connection_(std::make_unique<db::Connection>()),
+      bast_(std::make_unique<TBast>(services_.clock.get(), services_.messages.get())),
+      ini_(std::make_unique<TIniIo>()),
+      operatorRow_(std::make_unique<db::Dataset>(connection_.get())) {
+    bast_->SetAdoConnection(connection_.get());
+}
+
+Session::~Session() {
+    // The dataset and the components refer to the connection: they go first.
+    operatorRow_.reset();
+    bast_.reset();
+    connection_.reset();
+}
+
+QString Session::accessDatabasePath() const {
+    return ::accessDatabasePath(executableDir_);
+}
+QString Session::settingsPath() const {
+    return ::settingsFilePath(executableDir_);
+}
+QString Session::serverSeedPath() const {
+    return ::serverSeedPath(executableDir_);
+}

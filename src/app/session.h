@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "app/iniio.h"
+#include "data/bast.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/appcontrol.h"
+#include "platform/ui/modalrunner.h"
+#include "platform/ui/services.h"
+
+class QWidget;
+
+// The services through which the program reaches outside its own process or blocks for the operator. The
+// program gets the real ones; tests give scripted fakes. A new service is one member here and one line in
+// real().
+struct Services {
+    std::shared_ptr<ui::MessageService> messages;  // message boxes and confirmations
+    std::shared_ptr<ui::Clock> clock;              // today and now
+    std::shared_ptr<ui::ModalRunner> modal;        // modal screens opened by a screen
+    std::shared_ptr<ui::AppControl> app;           // ending the program
+
+    static Services real();
+};
+
+// Everything a run of the program shares: the one database connection, the SQL dialect component, the
+// settings file, the session delimiters, the logged-in operator and the services. The login window owns it
+// for the whole run; every screen receives it when it is created.
+class Session {
+  public:
+    Session(Services services, const QString& executableDir);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const Services& services() const { return services_; }
+    ui::MessageService& messages() const { return *services_.messages; }
+    ui::Clock& clock() const { return *services_.clock; }
+    ui::ModalRunner& modal() const { return *services_.modal; }
+    ui::AppControl& app() const { return *services_.app; }
+
+    db::Connection& connection() { return *connection_; }  // ADOConnection1
+    TBast& bast() { return *bast_; }                       // Bast1, working on connection()
+    TIniIo& ini() { return *ini_; }                        // IniIo1
+    // ExcelIo1 (TExcelIo) joins here with the spreadsheet export; start-up tells it the database kind next
+    // to Bast1.
+    db::Dataset& operatorRow() { return *operatorRow_; }  // ADOQuery1: after login, on the operator's row
+
+    // The directory of the executable, always ending with "/".
+    const QString& executableDir() const { return executableDir_; }
+    QString accessDatabasePath() const;  // database/kartovia.mdb
+    QString settingsPath() const;        // database/sysini.ini
+    QString serverSeedPath() const;      // database/car, the backup the server database is created from
+
+    // Session values. StrDelim and DateDelim are set once by start-up; the operator's values by the login.
+    QString StrDelim;
+    QString DateDelim;
+    QString OperatorName;
+    bool AllowModifyDelete = false;
+    int CardPort = -1;
+
+  private:
+    Services services_;
+    QString executableDir_;
+    std::unique_ptr<db::Connection> connection_;
+    std::unique_ptr<TBast> bast_;
+    std::unique_ptr<TIniIo> ini_;
+    std::unique_ptr<db::Dataset> operatorRow_;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include "data/bast.h"
+
+class TIniIo;
+
+// Where the program's files lie below the executable's directory (which ends with "/").
+QString withTrailingSlash(const QString& directory);
+QString accessDatabasePath(const QString& executableDir);  // database/kartovia.mdb
+QString settingsFilePath(const QString& executableDir);    // database/sysini.ini
+QString serverSeedPath(const QString& executableDir);      // database/car
+
+// The database settings of section DF, as start-up reads them.
+struct DatabaseSettings {
+    QString dataObject;  // "ACCESS" selects the database file; anything else the server
+    QString uid;
+    QString pwd;
+    QString server;
+    bool isNt = false;  // integrated security
+
+    // Throws IniError when the settings file is missing.
+    static DatabaseSettings read(TIniIo& ini);
+    // Exactly "ACCESS" after trimming blanks; small letters select the server.
+    bool isAccess() const;
+    TDBObject kind() const { return isAccess() ? pAccess : pMSSQL; }
+};
+
+// The connection strings of the two database kinds. Values are put in as given, enclosed in quotes only when
+// they would otherwise break the string (a ";" in a path, blanks around a password).
+QString accessConnectionString(const QString& databaseFile);
+QString sqlServerConnectionString(bool integratedSecurity, const QString& server, const QString& user,
+                                  const QString& password, const QString& catalog);
+
+// The connection string start-up opens: the trimmed database path for the file; for the server the catalog
+// car with the trimmed server and user names and the password exactly as stored.
+QString connectionStringFor(const DatabaseSettings& settings, const QString& accessDatabaseFile);

@@ -1,0 +1,211 @@
+// kartovia-sql: runs statements of the program's SQL dialect against the program's database, through the same
+// database layer, for support staff and scripts.
+//
+//   kartovia-sql [--dir <runtime dir>] [--kind ACCESS|MSSQL --connection <connection string>] [statement ...]
+//
+// Without --kind the database is the one that <runtime dir>/database/sysini.ini names, opened exactly as the
+// program opens it (the runtime directory defaults to the directory of this executable). Statements come from
+// the arguments, or from standard input one per line (blank lines skipped) when there are none. A statement
+// starting with "select" prints its rows as tab-separated UTF-8 text under a header line of the field names;
+// inside a value a backslash, tab, newline and carriage return are written \\, \t, \n and \r. Other
+// statements print nothing. The first failing statement ends the run: its message goes to standard error
+// and the exit code is 1. Wrong arguments give exit code 2.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+
+#include "app/iniio.h"
+#include "app/startup.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kartovia-sql [--dir <runtime dir>] [--kind ACCESS|MSSQL --connection <connection string>] "
+    "[statement ...]\n";
+
+void writeOut(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+void writeErr(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+QString escaped(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        switch (c.unicode()) {
+            case '\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case '\t':
+                out += QStringLiteral("\\t");
+                break;
+            case '\n':
+                out += QStringLiteral("\\n");
+                break;
+            case '\r':
+                out += QStringLiteral("\\r");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+bool isSelect(const QString& statement) {
+    const QString text = statement.trimmed();
+    if (!text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) return false;
+    return text.size() == 6 || !(text[6].isLetterOrNumber() || text[6] == QLatin1Char('_'));
+}
+
+void printResult(db::Dataset& dataset) {
+    QString out;
+    QStringList header;
+    for (int c = 0; c < dataset.fieldCount(); ++c) header << escaped(dataset.fieldDef(c).name);
+    out += header.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (int r = 0; r < dataset.recordCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < dataset.fieldCount(); ++c) row << escaped(dataset.text(r, c));
+        out += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    writeOut(out);
+}
+
+struct Options {
+    QString dir;
+    QString kind;
+    QString connection;
+    bool hasConnection = false;
+    QStringList statements;
+};
+
+// Returns false (with a message written) for wrong arguments.
+bool parseArguments(const QStringList& args, Options* options) {
+    bool onlyStatements = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!onlyStatements && a == QLatin1String("--")) {
+            onlyStatements = true;
+        } else if (!onlyStatements && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            writeOut(QString::fromLatin1(kUsage));
+            std::exit(0);
+        } else if (!onlyStatements && (a == QLatin1String("--dir") || a == QLatin1String("--kind") ||
+                                       a == QLatin1String("--connection"))) {
+            if (i + 1 >= args.size()) {
+                writeErr(a + QStringLiteral(" needs a value\n") + QString::fromLatin1(kUsage));
+                return false;
+            }
+            const QString value = args[++i];
+            if (a == QLatin1String("--dir")) {
+                options->dir = value;
+            } else if (a == QLatin1String("--kind")) {
+                options->kind = value.trimmed().toUpper();
+            } else {
+                options->connection = value;
+                options->hasConnection = true;
+            }
+        } else if (!onlyStatements && a.startsWith(QLatin1String("--"))) {
+            writeErr(QStringLiteral("unknown option ") + a + QLatin1Char('\n') + QString::fromLatin1(kUsage));
+            return false;
+        } else {
+            options->statements << a;
+        }
+    }
+    if (!options->kind.isEmpty() && options->kind != QLatin1String("ACCESS") &&
+        options->kind != QLatin1String("MSSQL")) {
+        writeErr(QStringLiteral("--kind must be ACCESS or MSSQL\n"));
+        return false;
+    }
+    if (options->kind.isEmpty() != !options->hasConnection) {
+        writeErr(QStringLiteral("--kind and --connection go together\n") + QString::fromLatin1(kUsage));
+        return false;
+    }
+    return true;
+}
+
+// The connection string of the database the settings file names, as start-up builds it. Throws IniError.
+QString connectionFromSettings(const QString& runtimeDir) {
+    TIniIo ini;
+    ini.SetIniFilePath(settingsFilePath(runtimeDir));
+    if (!ini.IniFileReady())
+        throw IniError(TIniIo::notReadyText() + QStringLiteral(": ") + ini.IniFilePath());
+    return connectionStringFor(DatabaseSettings::read(ini), accessDatabasePath(runtimeDir));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Options options;
+    if (!parseArguments(QCoreApplication::arguments(), &options)) return 2;
+
+    QString connectionString;
+    if (options.hasConnection) {
+        connectionString = options.connection;
+        try {
+            const db::EngineKind engine = db::ConnectionSpec::parse(connectionString).engine;
+            const bool access = options.kind == QLatin1String("ACCESS");
+            if (access != (engine == db::EngineKind::SQLite)) {
+                writeErr(QStringLiteral("--kind ") + options.kind +
+                         QStringLiteral(" does not match the provider of the connection string\n"));
+                return 2;
+            }
+        } catch (const db::DbError& e) {
+            writeErr(e.fullText() + QLatin1Char('\n'));
+            return 2;
+        }
+    } else {
+        const QString dir = options.dir.isEmpty() ? QCoreApplication::applicationDirPath() : options.dir;
+        try {
+            connectionString = connectionFromSettings(dir);
+        } catch (const IniError& e) {
+            writeErr(e.message() + QLatin1Char('\n'));
+            return 1;
+        }
+    }
+
+    if (options.statements.isEmpty()) {
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly)) {
+            writeErr(QStringLiteral("cannot read standard input\n"));
+            return 1;
+        }
+        while (!input.atEnd()) {
+            QString line = QString::fromUtf8(input.readLine());
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            if (!line.trimmed().isEmpty()) options.statements << line;
+        }
+    }
+
+    db::Connection connection;
+    try {
+        connection.open(connectionString);
+        for (const QString& statement : options.statements) {
+            if (isSelect(statement)) {
+                db::Dataset dataset(&connection);
+                dataset.open(statement);
+                printResult(dataset);
+                std::fflush(stdout);
+            } else {
+                connection.execute(statement);
+            }
+        }
+    } catch (const db::DbError& e) {
+        std::fflush(stdout);
+        writeErr(e.fullText() + QLatin1Char('\n'));
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
