@@ -8,6 +8,8 @@ Services Services::real() {
     s.clock = std::make_shared<ui::SystemClock>();
     s.modal = std::make_shared<ui::QtModalRunner>();
     s.app = std::make_shared<ui::QtAppControl>();
+    s.files = std::make_shared<ui::QtFileDialogs>();
+    s.shell = std::make_shared<ui::DesktopShell>();
     return s;
 }
 

@@ -8,8 +8,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/appcontrol.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/services.h"
+#include "platform/ui/shell.h"
 
 class QWidget;
 
@@ -21,6 +23,8 @@ struct Services {
     std::shared_ptr<ui::Clock> clock;              // today and now
     std::shared_ptr<ui::ModalRunner> modal;        // modal screens opened by a screen
     std::shared_ptr<ui::AppControl> app;           // ending the program
+    std::shared_ptr<ui::FileDialogs> files;        // file, folder and picture dialogs
+    std::shared_ptr<ui::Shell> shell;              // opening documents, starting programs
 
     static Services real();
 };
@@ -40,6 +44,8 @@ class Session {
     ui::Clock& clock() const { return *services_.clock; }
     ui::ModalRunner& modal() const { return *services_.modal; }
     ui::AppControl& app() const { return *services_.app; }
+    ui::FileDialogs& files() const { return *services_.files; }
+    ui::Shell& shell() const { return *services_.shell; }
 
     db::Connection& connection() { return *connection_; }  // ADOConnection1
     TBast& bast() { return *bast_; }                       // Bast1, working on connection()

@@ -52,5 +52,7 @@ Services FakeServices::services() const {
     s.clock = clock;
     s.modal = modal;
     s.app = app;
+    s.files = files;
+    s.shell = shell;
     return s;
 }

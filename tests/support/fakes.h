@@ -93,12 +93,63 @@ class FakeAppControl : public ui::AppControl {
     int terminateCount_ = 0;
 };
 
+// Answers file dialogs from a queue (an empty answer is a cancel) and records what was asked.
+class FakeFileDialogs : public ui::FileDialogs {
+  public:
+    struct Request {
+        QString kind;  // "open", "save" or "directory"
+        QString caption;
+        QString path;  // the directory or suggested path given
+        QString filter;
+    };
+    QString openFile(const QString& caption, const QString& directory, const QString& filter) override {
+        return take({"open", caption, directory, filter});
+    }
+    QString saveFile(const QString& caption, const QString& suggestedPath, const QString& filter) override {
+        return take({"save", caption, suggestedPath, filter});
+    }
+    QString chooseDirectory(const QString& caption, const QString& directory) override {
+        return take({"directory", caption, directory, QString()});
+    }
+    void answer(const QString& path) { answers_.push_back(path); }
+    const std::vector<Request>& requests() const { return requests_; }
+
+  private:
+    QString take(const Request& request) {
+        requests_.push_back(request);
+        if (answers_.empty()) return QString();
+        const QString path = answers_.front();
+        answers_.pop_front();
+        return path;
+    }
+    std::deque<QString> answers_;
+    std::vector<Request> requests_;
+};
+
+// Records documents opened and programs started; each succeeds unless told otherwise.
+class FakeShell : public ui::Shell {
+  public:
+    bool openDocument(const QString& path) override {
+        opened.push_back(path);
+        return succeed;
+    }
+    bool startProgram(const QString& program, const QStringList& arguments) override {
+        started.push_back(program + QStringLiteral(" ") + arguments.join(QLatin1Char(' ')));
+        return succeed;
+    }
+    QStringList opened;
+    QStringList started;
+    bool succeed = true;
+};
+
 // One set of fakes, and the services that hand them out.
 struct FakeServices {
     std::shared_ptr<FakeMessageService> messages = std::make_shared<FakeMessageService>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeModalRunner> modal = std::make_shared<FakeModalRunner>();
     std::shared_ptr<FakeAppControl> app = std::make_shared<FakeAppControl>();
+    std::shared_ptr<FakeFileDialogs> files = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
 
     Services services() const;
 };
