@@ -197,16 +197,13 @@ QDateTime parse(const QString& text) {
     return QDateTime(QDate(f[0], f[1], f[2]), QTime(f[3], f[4], f[5]));
 }
 
-namespace detail {
-// For the SQL translator: the stored text of a date literal, without building a QDateTime (whose local
-// time conversion costs microseconds). Same forms and result as toStored(parse(text)).
+// A QDateTime is not built here: its local time conversion costs microseconds per literal.
 bool appendStored(QStringView text, QString& out) {
     int f[6];
     if (!parseFields(text, f)) return false;
     appendStoredFields(f, out);
     return true;
 }
-}  // namespace detail
 
 QString toStored(const QDateTime& value) {
     if (!value.isValid()) return QString();

@@ -46,6 +46,9 @@ QString toStored(const QDateTime& value);
 // Parses the forms operators and screens produce: "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd", each
 // optionally followed by "h:mm" or "h:mm:ss" (blank or "T" between), and "M/d/yyyy". Invalid on failure.
 QDateTime parse(const QString& text);
+// Appends toStored(parse(text)) to out without building a QDateTime (the translator's hot path); false when
+// text is not a date.
+bool appendStored(QStringView text, QString& out);
 }  // namespace datetext
 
 }  // namespace db

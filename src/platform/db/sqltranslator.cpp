@@ -10,12 +10,6 @@
 
 namespace db {
 
-namespace datetext::detail {
-// Defined with the other date text functions (fieldtype.cpp): appends toStored(parse(text)) to out without
-// building a QDateTime; false when text is not a date.
-bool appendStored(QStringView text, QString& out);
-}  // namespace datetext::detail
-
 namespace {
 
 enum class Tk : quint8 {
@@ -382,7 +376,7 @@ class Translator {
     void emitDate(const Token& t, bool space) {
         separate(space, true);
         out_ += QLatin1Char('\'');
-        if (!datetext::detail::appendStored(QStringView(at(t) + 1, t.len - 2), out_))
+        if (!datetext::appendStored(QStringView(at(t) + 1, t.len - 2), out_))
             fail(QStringLiteral("无效的日期：") + QString(at(t), t.len));
         out_ += QLatin1Char('\'');
     }
