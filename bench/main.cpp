@@ -23,10 +23,20 @@ public:
         for (const auto& [name, time] : times_) {
             const auto cut = name.rfind("_Layer");
             if (cut == std::string::npos) continue;
-            for (const char* base : {"_Engine", "_Library"}) {
-                const auto other = times_.find(name.substr(0, cut) + base + name.substr(cut + 6));
-                if (other != times_.end() && other->second > 0)
-                    std::printf("  %-50s %.2f\n", name.substr(0, cut).c_str(), time / other->second);
+            // "<base>[_<variant>]_Layer" is compared with "<base>_Engine" or "<base>_Library".
+            const std::string stem = name.substr(0, cut);
+            for (std::string base = stem;;) {
+                bool found = false;
+                for (const char* suffix : {"_Engine", "_Library"}) {
+                    const auto other = times_.find(base + suffix + name.substr(cut + 6));
+                    if (other != times_.end() && other->second > 0) {
+                        std::printf("  %-50s %.2f\n", stem.c_str(), time / other->second);
+                        found = true;
+                    }
+                }
+                const auto underscore = base.rfind('_');
+                if (found || underscore == std::string::npos || underscore <= 3) break;
+                base.erase(underscore);
             }
         }
     }

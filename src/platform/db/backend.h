@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "connectionstring.h"
@@ -14,18 +16,24 @@
 
 namespace db {
 
-// One stored value. Text lives in the result's arena; the embedded engine delivers integers and reals
-// natively, the server delivers everything as text and the field's type class decides how it is read.
+// One stored value. The embedded engine delivers integers and reals natively; the server delivers text,
+// and the field's type class decides how it is read. Text points into memory the result owns (its own text
+// blocks, or the server's result kept alive), so loading copies nothing twice. Trivial on purpose: rows are
+// allocated without initialisation and every cell is written once.
 struct Cell {
     enum Kind : quint8 { Null, Int, Real, Text };
-    Kind kind = Null;
-    quint32 length = 0;
+    Kind kind;
+    quint32 length;
     union {
         qint64 i;
         double d;
-        quint64 offset;
+        const char* text;
     };
-    Cell() : i(0) {}
+    void setNull() {
+        kind = Null;
+        length = 0;
+        i = 0;
+    }
 };
 
 struct ResultColumn {
@@ -36,36 +44,101 @@ struct ResultColumn {
     bool typeFromValues = false;  // computed SQLite column: type class taken from the first value
 };
 
-// A fully fetched result: row-major cells of the physical rows, and the order in which they are shown.
+// A fully fetched result: the cells of the physical rows in blocks of rows (never moved once written, so
+// growing costs no copies), and the order in which the rows are shown.
 struct ResultBuffer {
+    static constexpr int kRowsPerBlockShift = 7;  // 128 rows: blocks stay below the allocator's mmap limit
+    static constexpr int kRowsPerBlock = 1 << kRowsPerBlockShift;
+    static constexpr size_t kTextBlock = 64 * 1024;
+
     std::vector<ResultColumn> columns;
-    std::vector<Cell> cells;
-    std::vector<char> arena;
     std::vector<int> order;
 
     int columnCount() const { return static_cast<int>(columns.size()); }
-    int physicalRows() const { return columns.empty() ? 0 : static_cast<int>(cells.size() / columns.size()); }
-    const Cell& cell(int physicalRow, int column) const {
-        return cells[static_cast<size_t>(physicalRow) * columns.size() + column];
+    int physicalRows() const { return rows_; }
+    const Cell& cell(int row, int column) const {
+        return blocks_[row >> kRowsPerBlockShift][(row & (kRowsPerBlock - 1)) * columns.size() + column];
     }
-    Cell& cell(int physicalRow, int column) { return cells[static_cast<size_t>(physicalRow) * columns.size() + column]; }
-    // Appends an empty physical row and returns its index.
+    Cell& cell(int row, int column) {
+        return blocks_[row >> kRowsPerBlockShift][(row & (kRowsPerBlock - 1)) * columns.size() + column];
+    }
+    // Appends a physical row whose cells the caller must all write; returns its index.
+    int addRawRow() {
+        if ((rows_ & (kRowsPerBlock - 1)) == 0) {
+            const size_t cellsPerBlock = static_cast<size_t>(kRowsPerBlock) * std::max<size_t>(columns.size(), 1);
+            if (cellsPerBlock != cellsPerBlock_) {
+                blocks_.clear();
+                cellsPerBlock_ = cellsPerBlock;
+            }
+            const size_t block = static_cast<size_t>(rows_ >> kRowsPerBlockShift);
+            if (block == blocks_.size()) blocks_.emplace_back(new Cell[cellsPerBlock]);
+        }
+        return rows_++;
+    }
+    // Appends a physical row of nulls.
     int addRow() {
-        cells.resize(cells.size() + columns.size());
-        return physicalRows() - 1;
+        const int row = addRawRow();
+        for (int c = 0; c < columnCount(); ++c) cell(row, c).setNull();
+        return row;
     }
+    // Copies text into the result's own blocks.
     void setText(Cell& c, const char* data, size_t length) {
         c.kind = Cell::Text;
         c.length = static_cast<quint32>(length);
-        c.offset = arena.size();
-        arena.insert(arena.end(), data, data + length);
+        c.text = storeText(data, length);
     }
-    QByteArray textBytes(const Cell& c) const {
-        return QByteArray::fromRawData(arena.data() + c.offset, static_cast<qsizetype>(c.length));
+    // Text that lives in memory the result keeps alive by other means (keep()).
+    static void setBorrowedText(Cell& c, const char* data, size_t length) {
+        c.kind = Cell::Text;
+        c.length = static_cast<quint32>(length);
+        c.text = data;
     }
-    QString text(const Cell& c) const {
-        return QString::fromUtf8(arena.data() + c.offset, static_cast<qsizetype>(c.length));
+    // Keeps an engine's result alive as long as this buffer.
+    void keep(std::shared_ptr<void> owner) { owners_.push_back(std::move(owner)); }
+
+    // Empties the result but keeps its memory, so that reopening a list reuses it instead of asking the
+    // system for fresh pages.
+    void reset() {
+        columns.clear();
+        order.clear();
+        owners_.clear();
+        rows_ = 0;
+        textBlock_ = 0;
+        textNext_ = nullptr;
+        textLeft_ = 0;
     }
+
+    static QByteArray textBytes(const Cell& c) {
+        return QByteArray::fromRawData(c.text, static_cast<qsizetype>(c.length));
+    }
+    static QString text(const Cell& c) { return QString::fromUtf8(c.text, static_cast<qsizetype>(c.length)); }
+
+private:
+    const char* storeText(const char* data, size_t length) {
+        while (length > textLeft_) {
+            if (textBlock_ == texts_.size()) {
+                const size_t size = std::max(kTextBlock, length);
+                texts_.emplace_back(std::unique_ptr<char[]>(new char[size]), size);
+            }
+            textNext_ = texts_[textBlock_].first.get();
+            textLeft_ = texts_[textBlock_].second;
+            ++textBlock_;
+        }
+        char* target = textNext_;
+        if (length) std::memcpy(target, data, length);
+        textNext_ += length;
+        textLeft_ -= length;
+        return target;
+    }
+
+    int rows_ = 0;
+    size_t cellsPerBlock_ = 0;
+    std::vector<std::unique_ptr<Cell[]>> blocks_;
+    std::vector<std::pair<std::unique_ptr<char[]>, size_t>> texts_;
+    size_t textBlock_ = 0;  // next block of texts_ to write into
+    char* textNext_ = nullptr;
+    size_t textLeft_ = 0;
+    std::vector<std::shared_ptr<void>> owners_;
 };
 
 // A parameter of a write-back statement, already converted to the column's storage form.

@@ -374,7 +374,8 @@ void Dataset::open() {
     const TranslatedStatement st = SqlTranslator::translate(sql_, connection_->engine());
     if (st.kind != TranslatedStatement::Kind::Plain)
         throw DbError(QStringLiteral("该语句不返回记录，不能打开"), sql_);
-    auto buffer = std::make_unique<ResultBuffer>();
+    std::unique_ptr<ResultBuffer> buffer = spare_ ? std::move(spare_) : std::make_unique<ResultBuffer>();
+    buffer->reset();
     connection_->backend()->query(st.sql, {}, *buffer);
     buffer->order.resize(buffer->physicalRows());
     for (int i = 0; i < static_cast<int>(buffer->order.size()); ++i) buffer->order[i] = i;
@@ -399,7 +400,10 @@ void Dataset::open() {
 
 void Dataset::close() {
     const bool wasOpen = state_ != State::Inactive;
-    buffer_.reset();
+    if (buffer_) {
+        buffer_->reset();
+        spare_ = std::move(buffer_);
+    }
     defs_.clear();
     bufferColumn_.clear();
     nameIndex_.clear();
@@ -595,7 +599,7 @@ void Dataset::refetchRow(const QString& table, const QString& key, const Param& 
         const Cell& source = fresh.cell(0, static_cast<int>(i));
         Cell& target = buffer_->cell(physical, targets[i].first);
         if (source.kind == Cell::Text) {
-            buffer_->setText(target, fresh.arena.data() + source.offset, source.length);
+            buffer_->setText(target, source.text, source.length);
         } else {
             target = source;
         }

@@ -153,6 +153,7 @@ private:
     std::vector<int> bufferColumn_;  // visible column -> result column (the hidden key is not visible)
     QHash<QString, int> nameIndex_;   // lower-case name -> first visible column of that name
     std::unique_ptr<ResultBuffer> buffer_;
+    std::unique_ptr<ResultBuffer> spare_;  // the memory of the last result, reused by the next open
     std::vector<QVariant> pending_;  // per visible column while editing
     std::vector<bool> assigned_;
     int current_ = -1;

@@ -190,15 +190,19 @@ public:
         const int rows = PQntuples(res);
         buffer.columns.resize(n);
         for (int c = 0; c < n; ++c) describeColumn(res, c, buffer.columns[c]);
-        buffer.cells.reserve(buffer.cells.size() + static_cast<size_t>(rows) * n);
+        // The values stay in libpq's result, which the buffer keeps: nothing is copied.
         for (int row = 0; row < rows; ++row) {
-            const int target = buffer.addRow();
+            const int target = buffer.addRawRow();
             for (int c = 0; c < n; ++c) {
-                if (PQgetisnull(res, row, c)) continue;
-                buffer.setText(buffer.cell(target, c), PQgetvalue(res, row, c),
-                               static_cast<size_t>(PQgetlength(res, row, c)));
+                Cell& cell = buffer.cell(target, c);
+                if (PQgetisnull(res, row, c))
+                    cell.setNull();
+                else
+                    ResultBuffer::setBorrowedText(cell, PQgetvalue(res, row, c),
+                                                  static_cast<size_t>(PQgetlength(res, row, c)));
             }
         }
+        buffer.keep(std::shared_ptr<void>(r.release(), [](void* p) { PQclear(static_cast<PGresult*>(p)); }));
     }
 
     qint64 insertReturningKey(const QString& sql, const std::vector<Param>& params) override {

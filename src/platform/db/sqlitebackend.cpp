@@ -81,7 +81,7 @@ public:
         if (!QFileInfo(spec.file).isFile())
             throw DbError(QStringLiteral("数据库文件不存在：") + QDir::toNativeSeparators(spec.file));
         sqlite3* handle = nullptr;
-        const int rc = sqlite3_open_v2(spec.file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc = sqlite3_open_v2(spec.file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = handle ? lastError(handle) : QStringLiteral("无法打开数据库文件");
             sqlite3_close(handle);
@@ -138,9 +138,9 @@ public:
         const int n = sqlite3_column_count(stmt);
         buffer.columns.resize(n);
         for (int c = 0; c < n; ++c) describeColumn(stmt, c, buffer.columns[c]);
-        const size_t first = buffer.cells.size();
+        const int first = buffer.physicalRows();
         while (st.step()) {
-            const int row = buffer.addRow();
+            const int row = buffer.addRawRow();
             for (int c = 0; c < n; ++c) {
                 Cell& cell = buffer.cell(row, c);
                 switch (sqlite3_column_type(stmt, c)) {
@@ -152,7 +152,7 @@ public:
                         cell.kind = Cell::Real;
                         cell.d = sqlite3_column_double(stmt, c);
                         break;
-                    case SQLITE_NULL: break;
+                    case SQLITE_NULL: cell.setNull(); break;
                     default: {
                         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
                         buffer.setText(cell, text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
@@ -319,10 +319,9 @@ private:
 
     // A computed column (a sum, a count, an alias of an expression) has no declared type: its class comes
     // from the first value the engine delivered.
-    static void settleComputedTypes(ResultBuffer& buffer, size_t firstCell) {
+    static void settleComputedTypes(ResultBuffer& buffer, int firstRow) {
         const int n = buffer.columnCount();
         const int rows = buffer.physicalRows();
-        const int firstRow = n ? static_cast<int>(firstCell / n) : 0;
         for (int c = 0; c < n; ++c) {
             ResultColumn& column = buffer.columns[c];
             if (!column.typeFromValues) continue;
