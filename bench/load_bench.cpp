@@ -25,7 +25,7 @@ void loadThroughLayer(benchmark::State& state, db::EngineKind engine) {
     state.counters["rows"] = ds.recordCount();
 }
 
-// A list screen opened for the first time: a new dataset, whose memory is not yet the process's.
+// A list screen opened anew: a new dataset each time (the memory comes back from the allocator).
 void loadIntoNewDataset(benchmark::State& state, db::EngineKind engine) {
     db::Connection connection;
     connection.open(largeDatabase(engine));
@@ -40,10 +40,10 @@ void loadIntoNewDataset(benchmark::State& state, db::EngineKind engine) {
 }
 
 void BM_LoadRentals_SQLite_Layer(benchmark::State& state) { loadThroughLayer(state, db::EngineKind::SQLite); }
-void BM_LoadRentals_SQLite_FirstOpen_Layer(benchmark::State& state) {
+void BM_LoadRentals_SQLite_NewDataset_Layer(benchmark::State& state) {
     loadIntoNewDataset(state, db::EngineKind::SQLite);
 }
-void BM_LoadRentals_PostgreSQL_FirstOpen_Layer(benchmark::State& state) {
+void BM_LoadRentals_PostgreSQL_NewDataset_Layer(benchmark::State& state) {
     loadIntoNewDataset(state, db::EngineKind::PostgreSQL);
 }
 void BM_LoadRentals_PostgreSQL_Layer(benchmark::State& state) { loadThroughLayer(state, db::EngineKind::PostgreSQL); }
@@ -108,7 +108,7 @@ void BM_LoadRentals_PostgreSQL_Engine(benchmark::State& state) {
 
 BENCHMARK(BM_LoadRentals_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadRentals_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadRentals_SQLite_FirstOpen_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadRentals_SQLite_NewDataset_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadRentals_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadRentals_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadRentals_PostgreSQL_FirstOpen_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadRentals_PostgreSQL_NewDataset_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);

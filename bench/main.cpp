@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "platform/db/memory.h"
+
 namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -48,6 +50,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    db::keepFreedMemoryForReuse();  // as the program does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -16,23 +16,37 @@
 
 namespace db {
 
-// One stored value. The embedded engine delivers integers and reals natively; the server delivers text,
-// and the field's type class decides how it is read. Text points into memory the result owns (its own text
-// blocks, or the server's result kept alive), so loading copies nothing twice. Trivial on purpose: rows are
-// allocated without initialisation and every cell is written once.
+// One value of a result, as read. The embedded engine delivers integers and reals natively; the server
+// delivers text, and the field's type class decides how it is read. Text points into memory the result
+// owns or keeps alive.
 struct Cell {
     enum Kind : quint8 { Null, Int, Real, Text };
-    Kind kind;
-    quint32 length;
+    Kind kind = Null;
+    quint32 length = 0;
     union {
-        qint64 i;
+        qint64 i = 0;
         double d;
         const char* text;
     };
-    void setNull() {
-        kind = Null;
-        length = 0;
-        i = 0;
+    static Cell null() { return Cell(); }
+    static Cell ofInt(qint64 v) {
+        Cell c;
+        c.kind = Int;
+        c.i = v;
+        return c;
+    }
+    static Cell ofReal(double v) {
+        Cell c;
+        c.kind = Real;
+        c.d = v;
+        return c;
+    }
+    static Cell ofText(const char* data, size_t length) {
+        Cell c;
+        c.kind = Text;
+        c.length = static_cast<quint32>(length);
+        c.text = data;
+        return c;
     }
 };
 
@@ -44,68 +58,73 @@ struct ResultColumn {
     bool typeFromValues = false;  // computed SQLite column: type class taken from the first value
 };
 
-// A fully fetched result: the cells of the physical rows in blocks of rows (never moved once written, so
-// growing costs no copies), and the order in which the rows are shown.
+// Rows that stay in an engine's own result (the server's), read in place.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual Cell cell(int row, int column) const = 0;
+};
+
+// A fully fetched result. Each physical row is either read in place from a RowSource or stored as one
+// compact record in the result's memory blocks: a kind byte per column, then the offsets of the values,
+// then the values (8 bytes for numbers, the bytes of a text). A changed row gets a new record. Blocks are
+// never moved, and reset() keeps them, so reopening a list reuses the memory of the last result.
 struct ResultBuffer {
-    static constexpr int kRowsPerBlockShift = 7;  // 128 rows: blocks stay below the allocator's mmap limit
-    static constexpr int kRowsPerBlock = 1 << kRowsPerBlockShift;
-    static constexpr size_t kTextBlock = 64 * 1024;
+    static constexpr size_t kBlock = 256 * 1024;
 
     std::vector<ResultColumn> columns;
     std::vector<int> order;
 
     int columnCount() const { return static_cast<int>(columns.size()); }
-    int physicalRows() const { return rows_; }
-    const Cell& cell(int row, int column) const {
-        return blocks_[row >> kRowsPerBlockShift][(row & (kRowsPerBlock - 1)) * columns.size() + column];
-    }
-    Cell& cell(int row, int column) {
-        return blocks_[row >> kRowsPerBlockShift][(row & (kRowsPerBlock - 1)) * columns.size() + column];
-    }
-    // Appends a physical row whose cells the caller must all write; returns its index.
-    int addRawRow() {
-        if ((rows_ & (kRowsPerBlock - 1)) == 0) {
-            const size_t cellsPerBlock = static_cast<size_t>(kRowsPerBlock) * std::max<size_t>(columns.size(), 1);
-            if (cellsPerBlock != cellsPerBlock_) {
-                blocks_.clear();
-                cellsPerBlock_ = cellsPerBlock;
-            }
-            const size_t block = static_cast<size_t>(rows_ >> kRowsPerBlockShift);
-            if (block == blocks_.size()) blocks_.emplace_back(new Cell[cellsPerBlock]);
-        }
-        return rows_++;
-    }
-    // Appends a physical row of nulls.
-    int addRow() {
-        const int row = addRawRow();
-        for (int c = 0; c < columnCount(); ++c) cell(row, c).setNull();
-        return row;
-    }
-    // Copies text into the result's own blocks.
-    void setText(Cell& c, const char* data, size_t length) {
-        c.kind = Cell::Text;
-        c.length = static_cast<quint32>(length);
-        c.text = storeText(data, length);
-    }
-    // Text that lives in memory the result keeps alive by other means (keep()).
-    static void setBorrowedText(Cell& c, const char* data, size_t length) {
-        c.kind = Cell::Text;
-        c.length = static_cast<quint32>(length);
-        c.text = data;
-    }
-    // Keeps an engine's result alive as long as this buffer.
-    void keep(std::shared_ptr<void> owner) { owners_.push_back(std::move(owner)); }
+    int physicalRows() const { return static_cast<int>(records_.size()); }
 
-    // Empties the result but keeps its memory, so that reopening a list reuses it instead of asking the
-    // system for fresh pages.
+    Cell cell(int row, int column) const {
+        const char* record = records_[row];
+        if (!record) return source_->cell(row, column);
+        const size_t n = columns.size();
+        Cell c;
+        c.kind = static_cast<Cell::Kind>(static_cast<quint8>(record[column]));
+        if (c.kind == Cell::Null) return c;
+        quint32 begin, end;
+        const char* offsets = record + alignedKinds(n);
+        std::memcpy(&begin, offsets + 4 * column, 4);
+        std::memcpy(&end, offsets + 4 * (column + 1), 4);
+        const char* value = offsets + 4 * (n + 1) + begin;
+        switch (c.kind) {
+            case Cell::Int: std::memcpy(&c.i, value, 8); break;
+            case Cell::Real: std::memcpy(&c.d, value, 8); break;
+            default:
+                c.text = value;
+                c.length = end - begin;
+        }
+        return c;
+    }
+
+    // Appends a row holding these values (text is copied); returns its index.
+    int addRow(const Cell* cells) {
+        records_.push_back(storeRecord(cells));
+        return physicalRows() - 1;
+    }
+    int addNullRow() {
+        std::vector<Cell> nulls(columns.size());
+        return addRow(nulls.data());
+    }
+    void replaceRow(int row, const Cell* cells) { records_[row] = storeRecord(cells); }
+    // Rows [0, rows) are read from source, which the result keeps.
+    void setSource(std::shared_ptr<RowSource> source, int rows) {
+        source_ = std::move(source);
+        records_.assign(static_cast<size_t>(rows), nullptr);
+    }
+
+    // Empties the result but keeps its memory.
     void reset() {
         columns.clear();
         order.clear();
-        owners_.clear();
-        rows_ = 0;
-        textBlock_ = 0;
-        textNext_ = nullptr;
-        textLeft_ = 0;
+        records_.clear();
+        source_.reset();
+        block_ = 0;
+        next_ = nullptr;
+        left_ = 0;
     }
 
     static QByteArray textBytes(const Cell& c) {
@@ -114,31 +133,61 @@ struct ResultBuffer {
     static QString text(const Cell& c) { return QString::fromUtf8(c.text, static_cast<qsizetype>(c.length)); }
 
 private:
-    const char* storeText(const char* data, size_t length) {
-        while (length > textLeft_) {
-            if (textBlock_ == texts_.size()) {
-                const size_t size = std::max(kTextBlock, length);
-                texts_.emplace_back(std::unique_ptr<char[]>(new char[size]), size);
-            }
-            textNext_ = texts_[textBlock_].first.get();
-            textLeft_ = texts_[textBlock_].second;
-            ++textBlock_;
+    static size_t alignedKinds(size_t n) { return (n + 3) & ~size_t(3); }
+
+    const char* storeRecord(const Cell* cells) {
+        const size_t n = columns.size();
+        size_t data = 0;
+        for (size_t c = 0; c < n; ++c) {
+            if (cells[c].kind == Cell::Int || cells[c].kind == Cell::Real) data += 8;
+            if (cells[c].kind == Cell::Text) data += cells[c].length;
         }
-        char* target = textNext_;
-        if (length) std::memcpy(target, data, length);
-        textNext_ += length;
-        textLeft_ -= length;
-        return target;
+        const size_t head = alignedKinds(n) + 4 * (n + 1);
+        char* record = allocate(head + data);
+        char* offsets = record + alignedKinds(n);
+        char* values = record + head;
+        quint32 at = 0;
+        for (size_t c = 0; c < n; ++c) {
+            record[c] = static_cast<char>(cells[c].kind);
+            std::memcpy(offsets + 4 * c, &at, 4);
+            switch (cells[c].kind) {
+                case Cell::Int: std::memcpy(values + at, &cells[c].i, 8); at += 8; break;
+                case Cell::Real: std::memcpy(values + at, &cells[c].d, 8); at += 8; break;
+                case Cell::Text:
+                    if (cells[c].length) std::memcpy(values + at, cells[c].text, cells[c].length);
+                    at += cells[c].length;
+                    break;
+                case Cell::Null: break;
+            }
+        }
+        std::memcpy(offsets + 4 * n, &at, 4);
+        return record;
     }
 
-    int rows_ = 0;
-    size_t cellsPerBlock_ = 0;
-    std::vector<std::unique_ptr<Cell[]>> blocks_;
-    std::vector<std::pair<std::unique_ptr<char[]>, size_t>> texts_;
-    size_t textBlock_ = 0;  // next block of texts_ to write into
-    char* textNext_ = nullptr;
-    size_t textLeft_ = 0;
-    std::vector<std::shared_ptr<void>> owners_;
+    // 4-aligned memory from the blocks.
+    char* allocate(size_t size) {
+        size = (size + 3) & ~size_t(3);
+        while (size > left_) {
+            if (block_ == blocks_.size()) {
+                const size_t bytes = std::max(kBlock, size);
+                blocks_.emplace_back(std::unique_ptr<char[]>(new char[bytes]), bytes);
+            }
+            next_ = blocks_[block_].first.get();
+            left_ = blocks_[block_].second;
+            ++block_;
+        }
+        char* at = next_;
+        next_ += size;
+        left_ -= size;
+        return at;
+    }
+
+    std::vector<const char*> records_;  // per physical row; null: read from source_
+    std::shared_ptr<RowSource> source_;
+    std::vector<std::pair<std::unique_ptr<char[]>, size_t>> blocks_;
+    size_t block_ = 0;  // next block to write into
+    char* next_ = nullptr;
+    size_t left_ = 0;
 };
 
 // A parameter of a write-back statement, already converted to the column's storage form.

@@ -514,7 +514,7 @@ void Dataset::append() {
     if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开"), sql_);
     checkBrowseMode();
     discardPending();
-    const int physical = buffer_->addRow();
+    const int physical = buffer_->addNullRow();
     buffer_->order.push_back(physical);
     editRow_ = recordCount() - 1;
     setState(State::Insert);
@@ -595,15 +595,10 @@ void Dataset::refetchRow(const QString& table, const QString& key, const Param& 
                        QLatin1Char('=') + backend->placeholder(1),
                    {keyValue}, fresh);
     if (fresh.physicalRows() < 1) return;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        const Cell& source = fresh.cell(0, static_cast<int>(i));
-        Cell& target = buffer_->cell(physical, targets[i].first);
-        if (source.kind == Cell::Text) {
-            buffer_->setText(target, source.text, source.length);
-        } else {
-            target = source;
-        }
-    }
+    std::vector<Cell> row(static_cast<size_t>(buffer_->columnCount()));
+    for (int c = 0; c < buffer_->columnCount(); ++c) row[c] = buffer_->cell(physical, c);
+    for (size_t i = 0; i < targets.size(); ++i) row[targets[i].first] = fresh.cell(0, static_cast<int>(i));
+    buffer_->replaceRow(physical, row.data());  // copies the values while fresh still holds them
 }
 
 void Dataset::writeBack() {
@@ -729,8 +724,8 @@ void Dataset::sortBy(int column, bool ascending) {
     const bool numeric = isNumeric(type) || type == FieldType::Boolean;
     const int keep = current_ >= 0 ? b.order[current_] : -1;
     auto less = [&](int x, int y) {
-        const Cell& cx = b.cell(x, bc);
-        const Cell& cy = b.cell(y, bc);
+        const Cell cx = b.cell(x, bc);
+        const Cell cy = b.cell(y, bc);
         if (cx.kind == Cell::Null || cy.kind == Cell::Null) return cx.kind == Cell::Null && cy.kind != Cell::Null;
         if (numeric) return cellDouble(b, cx) < cellDouble(b, cy);
         if (cx.kind == Cell::Text && cy.kind == Cell::Text) return b.text(cx) < b.text(cy);

@@ -142,6 +142,19 @@ private:
     QString database_;
 };
 
+class PgRows : public RowSource {
+public:
+    explicit PgRows(ResultPtr result) : result_(std::move(result)) {}
+    Cell cell(int row, int column) const override {
+        PGresult* r = result_.get();
+        if (PQgetisnull(r, row, column)) return Cell::null();
+        return Cell::ofText(PQgetvalue(r, row, column), static_cast<size_t>(PQgetlength(r, row, column)));
+    }
+
+private:
+    ResultPtr result_;
+};
+
 QString quoteIdent(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -190,19 +203,9 @@ public:
         const int rows = PQntuples(res);
         buffer.columns.resize(n);
         for (int c = 0; c < n; ++c) describeColumn(res, c, buffer.columns[c]);
-        // The values stay in libpq's result, which the buffer keeps: nothing is copied.
-        for (int row = 0; row < rows; ++row) {
-            const int target = buffer.addRawRow();
-            for (int c = 0; c < n; ++c) {
-                Cell& cell = buffer.cell(target, c);
-                if (PQgetisnull(res, row, c))
-                    cell.setNull();
-                else
-                    ResultBuffer::setBorrowedText(cell, PQgetvalue(res, row, c),
-                                                  static_cast<size_t>(PQgetlength(res, row, c)));
-            }
-        }
-        buffer.keep(std::shared_ptr<void>(r.release(), [](void* p) { PQclear(static_cast<PGresult*>(p)); }));
+        // The rows stay in libpq's result and are read in place: nothing is copied.
+        buffer.setSource(std::make_shared<PgRows>(std::move(r)), rows);
+
     }
 
     qint64 insertReturningKey(const QString& sql, const std::vector<Param>& params) override {

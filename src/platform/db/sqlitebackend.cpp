@@ -139,26 +139,20 @@ public:
         buffer.columns.resize(n);
         for (int c = 0; c < n; ++c) describeColumn(stmt, c, buffer.columns[c]);
         const int first = buffer.physicalRows();
+        std::vector<Cell> row(static_cast<size_t>(n));
         while (st.step()) {
-            const int row = buffer.addRawRow();
             for (int c = 0; c < n; ++c) {
-                Cell& cell = buffer.cell(row, c);
                 switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_INTEGER:
-                        cell.kind = Cell::Int;
-                        cell.i = sqlite3_column_int64(stmt, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        cell.kind = Cell::Real;
-                        cell.d = sqlite3_column_double(stmt, c);
-                        break;
-                    case SQLITE_NULL: cell.setNull(); break;
+                    case SQLITE_INTEGER: row[c] = Cell::ofInt(sqlite3_column_int64(stmt, c)); break;
+                    case SQLITE_FLOAT: row[c] = Cell::ofReal(sqlite3_column_double(stmt, c)); break;
+                    case SQLITE_NULL: row[c] = Cell::null(); break;
                     default: {
                         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                        buffer.setText(cell, text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                        row[c] = Cell::ofText(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
                     }
                 }
             }
+            buffer.addRow(row.data());
         }
         settleComputedTypes(buffer, first);
     }
@@ -326,7 +320,7 @@ private:
             ResultColumn& column = buffer.columns[c];
             if (!column.typeFromValues) continue;
             for (int r = firstRow; r < rows; ++r) {
-                const Cell& cell = buffer.cell(r, c);
+                const Cell cell = buffer.cell(r, c);
                 if (cell.kind == Cell::Null) continue;
                 column.type = cell.kind == Cell::Int    ? FieldType::Integer
                               : cell.kind == Cell::Real ? FieldType::Float
