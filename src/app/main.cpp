@@ -6,8 +6,10 @@
 
 #include "app/application.h"
 #include "app/logindlg.h"
+#include "platform/db/memory.h"
 
 int main(int argc, char** argv) {
+    db::keepFreedMemoryForReuse();
     KartoviaApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kartovia"));
     // The operators read Chinese: a CJK font where the desktop has one, and Qt's own texts in Chinese.
