@@ -104,7 +104,8 @@ const Prepared& prepared() {
                         case db::FieldType::DateTime: {
                             const QDateTime dt = data.value(r, f).toDateTime();
                             c.kind = dt.time().msecsSinceStartOfDay() ? Cell::DateTime : Cell::Date;
-                            c.number = epoch.daysTo(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+                            c.number =
+                                epoch.daysTo(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
                             break;
                         }
                         default:
@@ -148,20 +149,35 @@ void BM_Export100k_SQLite_Library(benchmark::State& state) {
         lxw_format* dateTime = border("yyyy-mm-dd hh:mm:ss");
 
         worksheet_write_string(sheet, 0, 0, title.constData(), titleFormat);
-        for (lxw_col_t c = 0; c < columns; ++c) worksheet_write_string(sheet, 2, c, p.header[c].constData(), header);
+        for (lxw_col_t c = 0; c < columns; ++c)
+            worksheet_write_string(sheet, 2, c, p.header[c].constData(), header);
         lxw_row_t row = 2;
         for (size_t i = 0; i < p.cells.size(); ++i) {
             const auto c = static_cast<lxw_col_t>(i % columns);
             if (c == 0) ++row;
             const Cell& cell = p.cells[i];
             switch (cell.kind) {
-                case Cell::Blank: worksheet_write_blank(sheet, row, c, plain); break;
-                case Cell::Text: worksheet_write_string(sheet, row, c, cell.text.constData(), plain); break;
-                case Cell::Number: worksheet_write_number(sheet, row, c, cell.number, plain); break;
-                case Cell::Money: worksheet_write_number(sheet, row, c, cell.number, money); break;
-                case Cell::Date: worksheet_write_number(sheet, row, c, cell.number, date); break;
-                case Cell::DateTime: worksheet_write_number(sheet, row, c, cell.number, dateTime); break;
-                case Cell::Boolean: worksheet_write_boolean(sheet, row, c, cell.number != 0, plain); break;
+                case Cell::Blank:
+                    worksheet_write_blank(sheet, row, c, plain);
+                    break;
+                case Cell::Text:
+                    worksheet_write_string(sheet, row, c, cell.text.constData(), plain);
+                    break;
+                case Cell::Number:
+                    worksheet_write_number(sheet, row, c, cell.number, plain);
+                    break;
+                case Cell::Money:
+                    worksheet_write_number(sheet, row, c, cell.number, money);
+                    break;
+                case Cell::Date:
+                    worksheet_write_number(sheet, row, c, cell.number, date);
+                    break;
+                case Cell::DateTime:
+                    worksheet_write_number(sheet, row, c, cell.number, dateTime);
+                    break;
+                case Cell::Boolean:
+                    worksheet_write_boolean(sheet, row, c, cell.number != 0, plain);
+                    break;
             }
         }
         for (lxw_col_t c = 0; c < columns; ++c) worksheet_set_column(sheet, c, c, p.widths[c], nullptr);

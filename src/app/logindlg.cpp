@@ -15,8 +15,10 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "app/maindlg.h"
 #include "app/netsetdlg.h"
 #include "app/startup.h"
+#include "data/sqltext.h"
 #include "platform/db/dberror.h"
 
 namespace {
@@ -32,7 +34,10 @@ TfrmLogin::TfrmLogin(Services services, const QString& executableDir, QWidget* p
     FormCreate();
 }
 
-TfrmLogin::~TfrmLogin() = default;
+TfrmLogin::~TfrmLogin() {
+    // The main window and the screens refer to the session: they go first.
+    mainWindow_.reset();
+}
 
 void TfrmLogin::buildWindow() {
     setWindowTitle(kTitle);
@@ -132,8 +137,7 @@ void TfrmLogin::FormCreate() {
     }
 
     s.bast().SetDBObject(settings.kind());
-    // ExcelIo1 gets the same kind (pExcelAccess or pExcelMSSQL) here once the spreadsheet export is part of
-    // the session.
+    s.excelIo().SetDBOjbect(settings.kind() == pAccess ? pExcelAccess : pExcelMSSQL);
     try {
         s.connection().close();
         s.connection().open(connectionStringFor(settings, databasePath));
@@ -187,8 +191,71 @@ void TfrmLogin::CheckBox1Click() {
     }
 }
 
+// The reader stays open for the whole run once opened; a reader that failed to open is reported once and
+// not tried again until the next start (its port is set in the system settings).
+void TfrmLogin::openCardReader() {
+    Session& s = *session_;
+    if (cardReaderTried_) return;
+    bool wanted = false;
+    try {
+        wanted = s.ini().ReadBool(QStringLiteral("PORT"), QStringLiteral("OPENCARD"));
+    } catch (const IniError& e) {
+        s.messages().error(e.message());
+        return;
+    }
+    if (!wanted) return;
+    cardReaderTried_ = true;
+    if (!s.card().open(s.CardPort))
+        s.messages().error(QStringLiteral("读卡机初始化失败！请在系统设置里进行设置！"));
+}
+
 void TfrmLogin::SpeedButton1Click() {
-    // Connected to the operator check and the main window by the operator login.
+    Session& s = *session_;
+    if (mainWindow_) return;  // one login per run
+    openCardReader();
+
+    const QString name = ComboBox1->currentText().trimmed();
+    if (name.isEmpty()) {
+        s.messages().warning(QStringLiteral("请您输入管理员名称！"));
+        ComboBox1->setFocus();
+        return;
+    }
+    db::Dataset& row = s.operatorRow();
+    try {
+        row.open(QStringLiteral("select * from [管理员] where [名称]=") + sqlString(s, name));
+    } catch (const db::DbError& e) {
+        s.messages().error(e.fullText());
+        return;
+    }
+    if (row.isEmpty()) {
+        s.messages().warning(QStringLiteral("不存在拥有该名称的管理员，请您重新输入！"));
+        ComboBox1->setFocus();
+        if (QLineEdit* edit = ComboBox1->lineEdit()) edit->selectAll();
+        return;
+    }
+    // Passwords are stored trimmed (operator administration, password change) and compared trimmed.
+    const QString password = Edit1->text().trimmed();
+    if (password.isEmpty()) {
+        s.messages().warning(QStringLiteral("请您输入登陆密码！"));
+        Edit1->setFocus();
+        return;
+    }
+    if (password != row.fieldByName(QStringLiteral("密码")).asString().trimmed()) {
+        s.messages().warning(QStringLiteral("密码错误！请您重新输入！"));
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+
+    s.OperatorName = name;
+    mainWindow_ = std::make_unique<TfrmMain>(s);
+    mainWindow_->applyPermissions(row);
+    s.AllowModifyDelete = row.fieldByName(QStringLiteral("修改删除")).asBoolean();
+
+    hide();
+    s.modal().exec(*mainWindow_);
+    // The main window ends with the program: whatever way it was left, the run is over.
+    if (!s.app().terminated()) s.app().terminate();
 }
 
 void TfrmLogin::SpeedButton2Click() {
@@ -201,8 +268,8 @@ void TfrmLogin::showEvent(QShowEvent* event) {
 }
 
 void TfrmLogin::closeEvent(QCloseEvent* event) {
-    // The login window lives for the whole run: closing it ends the program. (The card reader is closed here
-    // once the card interface is part of the session.)
+    // The login window lives for the whole run: closing it ends the program and closes the card reader.
+    session_->card().close();
     session_->app().terminate();
     event->accept();
 }

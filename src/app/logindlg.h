@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class TfrmMain;
 
 // The login window (caption "嘉途汽车租赁管理系统"): a borderless picture window. Creating it runs the
 // start-up: it reads the settings, opens the database connection and sets the session delimiters, or runs the
@@ -25,6 +26,8 @@ class TfrmLogin : public QWidget {
     Session& session() { return *session_; }
     // True when start-up opened the database; false when it ended in the configuration dialog.
     bool connected() const { return connected_; }
+    // The main window, once an operator has logged in.
+    TfrmMain* mainWindow() const { return mainWindow_.get(); }
 
     QComboBox* ComboBox1;       // "用户名"
     QLineEdit* Edit1;           // "密  码"
@@ -37,8 +40,7 @@ class TfrmLogin : public QWidget {
   public Q_SLOTS:
     void FormShow();
     void CheckBox1Click();
-    // "登陆" (and Enter in the password box): checking the operator and opening the main window come with the
-    // operator login.
+    // "登陆" (and Enter in the password box): checks the operator, then opens the main window modally.
     void SpeedButton1Click();
     void SpeedButton2Click();
 
@@ -54,7 +56,11 @@ class TfrmLogin : public QWidget {
     void runConfiguration();
     void buildWindow();
 
+    void openCardReader();
+
     std::unique_ptr<Session> session_;
+    std::unique_ptr<TfrmMain> mainWindow_;  // after session_: destroyed before it
     bool connected_ = false;
+    bool cardReaderTried_ = false;  // the reader is opened once per run
     QPoint dragOffset_;
 };

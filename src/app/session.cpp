@@ -10,6 +10,8 @@ Services Services::real() {
     s.app = std::make_shared<ui::QtAppControl>();
     s.files = std::make_shared<ui::QtFileDialogs>();
     s.shell = std::make_shared<ui::DesktopShell>();
+    s.card = std::make_shared<card::CardReader>(card::hce300Device());
+    s.report = std::make_shared<report::QtOutput>();
     return s;
 }
 
@@ -19,13 +21,17 @@ Session::Session(Services services, const QString& executableDir)
       connection_(std::make_unique<db::Connection>()),
       bast_(std::make_unique<TBast>(services_.clock.get(), services_.messages.get())),
       ini_(std::make_unique<TIniIo>()),
+      excelIo_(std::make_unique<TExcelIo>(services_.messages.get(), services_.files.get(), services_.shell.get())),
       operatorRow_(std::make_unique<db::Dataset>(connection_.get())) {
     bast_->SetAdoConnection(connection_.get());
+    bast_->SetModalRunner(services_.modal.get());
+    excelIo_->SetExcelConection(connection_.get());
 }
 
 Session::~Session() {
     // The dataset and the components refer to the connection: they go first.
     operatorRow_.reset();
+    excelIo_.reset();
     bast_.reset();
     connection_.reset();
 }

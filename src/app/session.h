@@ -5,8 +5,11 @@
 
 #include "app/iniio.h"
 #include "data/bast.h"
+#include "data/excelio.h"
+#include "platform/card/cardreader.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/report/report.h"
 #include "platform/ui/appcontrol.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/modalrunner.h"
@@ -25,6 +28,8 @@ struct Services {
     std::shared_ptr<ui::AppControl> app;           // ending the program
     std::shared_ptr<ui::FileDialogs> files;        // file, folder and picture dialogs
     std::shared_ptr<ui::Shell> shell;              // opening documents, starting programs
+    std::shared_ptr<card::CardReader> card;        // the member card reader/writer
+    std::shared_ptr<report::Output> report;        // print preview, printing, PDF files
 
     static Services real();
 };
@@ -46,12 +51,13 @@ class Session {
     ui::AppControl& app() const { return *services_.app; }
     ui::FileDialogs& files() const { return *services_.files; }
     ui::Shell& shell() const { return *services_.shell; }
+    card::CardReader& card() const { return *services_.card; }
+    report::Output& report() const { return *services_.report; }
 
     db::Connection& connection() { return *connection_; }  // ADOConnection1
     TBast& bast() { return *bast_; }                       // Bast1, working on connection()
     TIniIo& ini() { return *ini_; }                        // IniIo1
-    // ExcelIo1 (TExcelIo) joins here with the spreadsheet export; start-up tells it the database kind next
-    // to Bast1.
+    TExcelIo& excelIo() { return *excelIo_; }              // ExcelIo1, exporting from connection()
     db::Dataset& operatorRow() { return *operatorRow_; }  // ADOQuery1: after login, on the operator's row
 
     // The directory of the executable, always ending with "/".
@@ -73,5 +79,6 @@ class Session {
     std::unique_ptr<db::Connection> connection_;
     std::unique_ptr<TBast> bast_;
     std::unique_ptr<TIniIo> ini_;
+    std::unique_ptr<TExcelIo> excelIo_;
     std::unique_ptr<db::Dataset> operatorRow_;
 };

@@ -5,10 +5,12 @@
 
 namespace db {
 class Connection;
-}
+class Dataset;
+}  // namespace db
 namespace ui {
 class Clock;
 class MessageService;
+class ModalRunner;
 }  // namespace ui
 
 enum TDBObject { pAccess = 0, pMSSQL = 1 };
@@ -52,12 +54,22 @@ class TBast {
     // of today's numbers in table.column. A failing query throws db::DbError.
     QString NextDateSerial(const QString& table, const QString& column, int width);
 
+    // The runner through which ShowQueryDialog shows its dialog (the session's); without one the dialog runs
+    // its own event loop.
+    void SetModalRunner(ui::ModalRunner* modal) { modal_ = modal; }
+    // Shows the query dialog over tables for dataset. mode 0: fields are the columns left out of the choice;
+    // mode 1: fields is the select list and join links the tables. "查询" replaces the dataset's SQL text and
+    // reopens it. Returns the dialog's result.
+    int ShowQueryDialog(const QString& tables, const QString& fields, int mode, db::Dataset* dataset,
+                        const QString& join);
+
   private:
     bool isAccess() const { return kind_ == pAccess; }
     QString today() const;
 
     ui::Clock* clock_;
     ui::MessageService* messages_;
+    ui::ModalRunner* modal_ = nullptr;
     db::Connection* connection_ = nullptr;
     TDBObject kind_ = pAccess;
     QString dateDelimiter_ = QStringLiteral("#");

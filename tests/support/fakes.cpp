@@ -54,5 +54,31 @@ Services FakeServices::services() const {
     s.app = app;
     s.files = files;
     s.shell = shell;
+    s.card = card;
+    s.report = report;
     return s;
+}
+
+bool FakeReportOutput::savePdf(report::Document& document, const QString& path) {
+    record("pdf", document, path);
+    if (writePdfFiles) return report::writePdf(document, path);
+    return succeed;
+}
+
+void FakeReportOutput::record(const char* action, report::Document& document, const QString& path) {
+    Job job;
+    job.action = QString::fromLatin1(action);
+    job.kind = document.kind();
+    job.name = document.name();
+    job.path = path;
+    if (auto* form = dynamic_cast<report::FixedForm*>(&document)) {
+        job.fields = form->fields();
+        job.hiddenGroups = form->hiddenGroups();
+    } else if (auto* list = dynamic_cast<report::ListReport*>(&document)) {
+        job.rowCount = list->rowCount();
+        for (int r = 0; r < job.rowCount; ++r) job.rows.push_back(list->rowTexts(r));
+        job.printDate = list->printDateText();
+        job.period = list->periodLine();
+    }
+    jobs_.push_back(std::move(job));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/report/report.h"
 #include "platform/ui/appcontrol.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/services.h"
@@ -142,6 +144,42 @@ class FakeShell : public ui::Shell {
     bool succeed = true;
 };
 
+// Records every document sent to the output instead of drawing it: the action, the form name or report
+// title, the fields filled, the hidden groups and a list report's rows as they would print. savePdf() still
+// writes the file when writePdfFiles is set.
+class FakeReportOutput : public report::Output {
+  public:
+    struct Job {
+        QString action;  // "preview", "print" or "pdf"
+        report::Document::Kind kind = report::Document::Kind::Form;
+        QString name;                    // form name or report title
+        QMap<QString, QString> fields;   // forms: the fields as filled
+        QStringList hiddenGroups;        // forms
+        int rowCount = 0;                // list reports
+        std::vector<QStringList> rows;   // list reports: the printed texts per row
+        QString printDate;               // list reports: the print date line
+        QString period;                  // list reports: the period line
+        QString path;                    // "pdf": the file
+    };
+    void preview(report::Document& document) override { record("preview", document, QString()); }
+    bool print(report::Document& document) override {
+        record("print", document, QString());
+        return succeed;
+    }
+    bool savePdf(report::Document& document, const QString& path) override;
+
+    const std::vector<Job>& jobs() const { return jobs_; }
+    const Job& last() const { return jobs_.back(); }
+    bool empty() const { return jobs_.empty(); }
+    void clear() { jobs_.clear(); }
+    bool succeed = true;
+    bool writePdfFiles = false;
+
+  private:
+    void record(const char* action, report::Document& document, const QString& path);
+    std::vector<Job> jobs_;
+};
+
 // One set of fakes, and the services that hand them out.
 struct FakeServices {
     std::shared_ptr<FakeMessageService> messages = std::make_shared<FakeMessageService>();
@@ -150,6 +188,10 @@ struct FakeServices {
     std::shared_ptr<FakeAppControl> app = std::make_shared<FakeAppControl>();
     std::shared_ptr<FakeFileDialogs> files = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
+    // No reader attached unless a test puts in another device (a card::FileDevice simulates one).
+    std::shared_ptr<card::CardReader> card =
+        std::make_shared<card::CardReader>(std::make_shared<card::NoDevice>());
+    std::shared_ptr<FakeReportOutput> report = std::make_shared<FakeReportOutput>();
 
     Services services() const;
 };

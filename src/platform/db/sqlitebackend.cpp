@@ -15,15 +15,18 @@
 namespace db {
 namespace {
 
-QString lastError(sqlite3* handle) { return QString::fromUtf8(sqlite3_errmsg(handle)); }
+QString lastError(sqlite3* handle) {
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
 
 // A prepared statement, finalized on every path.
 class Statement {
-public:
+  public:
     Statement(sqlite3* handle, const QString& sql) : handle_(handle), sql_(sql) {
         const QByteArray utf8 = sql.toUtf8();
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(handle, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail) != SQLITE_OK)
+        if (sqlite3_prepare_v2(handle, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail) !=
+            SQLITE_OK)
             throw DbError(lastError(handle), sql);
         for (const char* p = tail; p && *p; ++p) {
             if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';') {
@@ -46,9 +49,15 @@ public:
             const int n = static_cast<int>(i) + 1;
             int rc = SQLITE_OK;
             switch (p.kind) {
-                case Param::Null: rc = sqlite3_bind_null(stmt_, n); break;
-                case Param::Int: rc = sqlite3_bind_int64(stmt_, n, p.i); break;
-                case Param::Real: rc = sqlite3_bind_double(stmt_, n, p.d); break;
+                case Param::Null:
+                    rc = sqlite3_bind_null(stmt_, n);
+                    break;
+                case Param::Int:
+                    rc = sqlite3_bind_int64(stmt_, n, p.i);
+                    break;
+                case Param::Real:
+                    rc = sqlite3_bind_double(stmt_, n, p.d);
+                    break;
                 case Param::Text:
                     rc = sqlite3_bind_text(stmt_, n, p.text.constData(), static_cast<int>(p.text.size()),
                                            SQLITE_TRANSIENT);
@@ -65,14 +74,14 @@ public:
         throw DbError(lastError(handle_), sql_);
     }
 
-private:
+  private:
     sqlite3* handle_;
     QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 class SqliteBackend : public Backend {
-public:
+  public:
     ~SqliteBackend() override { close(); }
 
     void open(const ConnectionSpec& spec) override {
@@ -81,7 +90,8 @@ public:
         if (!QFileInfo(spec.file).isFile())
             throw DbError(QStringLiteral("数据库文件不存在：") + QDir::toNativeSeparators(spec.file));
         sqlite3* handle = nullptr;
-        const int rc = sqlite3_open_v2(spec.file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(spec.file.toUtf8().constData(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = handle ? lastError(handle) : QStringLiteral("无法打开数据库文件");
             sqlite3_close(handle);
@@ -143,9 +153,15 @@ public:
         while (st.step()) {
             for (int c = 0; c < n; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_INTEGER: row[c] = Cell::ofInt(sqlite3_column_int64(stmt, c)); break;
-                    case SQLITE_FLOAT: row[c] = Cell::ofReal(sqlite3_column_double(stmt, c)); break;
-                    case SQLITE_NULL: row[c] = Cell::null(); break;
+                    case SQLITE_INTEGER:
+                        row[c] = Cell::ofInt(sqlite3_column_int64(stmt, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        row[c] = Cell::ofReal(sqlite3_column_double(stmt, c));
+                        break;
+                    case SQLITE_NULL:
+                        row[c] = Cell::null();
+                        break;
                     default: {
                         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
                         row[c] = Cell::ofText(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
@@ -186,9 +202,8 @@ public:
                 ++keyColumns;
                 info.key = column.name;
             }
-            column.type = storage::typeFromSqliteDeclared(declared, pk && declared.compare(
-                                                                              QLatin1String("INTEGER"),
-                                                                              Qt::CaseInsensitive) == 0);
+            column.type = storage::typeFromSqliteDeclared(
+                declared, pk && declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
             info.columns.push_back(column);
         }
         if (keyColumns != 1) info.key.clear();
@@ -215,13 +230,13 @@ public:
         const QString temporary = file + QStringLiteral(".part");
         QFile::remove(temporary);
         sqlite3* target = nullptr;
-        if (sqlite3_open_v2(temporary.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(temporary.toUtf8().constData(), &target,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             const QString message = target ? lastError(target) : QString();
             sqlite3_close(target);
             QFile::remove(temporary);
-            throw DbError(QStringLiteral("无法创建备份文件：") + QDir::toNativeSeparators(file) + QLatin1Char(' ') +
-                          message);
+            throw DbError(QStringLiteral("无法创建备份文件：") + QDir::toNativeSeparators(file) +
+                          QLatin1Char(' ') + message);
         }
         QString failure = copyDatabase(handle_, target);
         sqlite3_close(target);
@@ -248,7 +263,8 @@ public:
         const QSet<QString> wanted = tableNames(handle_);
         const QSet<QString> offered = tableNames(source);
         if (offered.isEmpty() || !offered.contains(wanted))
-            throw DbError(QStringLiteral("所选文件不是本系统的数据库备份：") + QDir::toNativeSeparators(file));
+            throw DbError(QStringLiteral("所选文件不是本系统的数据库备份：") +
+                          QDir::toNativeSeparators(file));
         // The engine copies the backup into the open database in one step: readers see the old content or
         // the new one, never a mixture, and a failure leaves the old content.
         const QString failure = copyDatabase(source, handle_);
@@ -256,7 +272,7 @@ public:
         if (!failure.isEmpty()) throw DbError(failure);
     }
 
-private:
+  private:
     void requireOpen(const QString& sql) const {
         if (!handle_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
     }
@@ -264,25 +280,33 @@ private:
     static QString copyDatabase(sqlite3* from, sqlite3* to) {
         sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
         if (!backup) return lastError(to);
+        // Another workstation may hold a lock for a moment; ten seconds of waiting, then the copy fails.
         int rc;
+        int waits = 0;
         do {
             rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (++waits > 200) break;
+                sqlite3_sleep(50);
+            }
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(backup);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            return QStringLiteral("数据库正在被其他用户使用，请稍后再试");
         return rc == SQLITE_DONE ? QString() : lastError(to);
     }
 
     static QSet<QString> tableNames(sqlite3* handle) {
         QSet<QString> names;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "select name from sqlite_master where type='table'", -1, &stmt, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_prepare_v2(handle, "select name from sqlite_master where type='table'", -1, &stmt,
+                               nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt);
             return names;
         }
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            names.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower());
+            names.insert(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower());
         sqlite3_finalize(stmt);
         return names;
     }
@@ -337,6 +361,8 @@ private:
 
 }  // namespace
 
-Backend* createSqliteBackend() { return new SqliteBackend; }
+Backend* createSqliteBackend() {
+    return new SqliteBackend;
+}
 
 }  // namespace db

@@ -1,0 +1,301 @@
+#include "app/commandregistry.h"
+
+#include <QAction>
+#include <QDialog>
+
+#include "app/session.h"
+
+CommandRegistry::CommandRegistry(Session& session, QWidget* parentWidget, QObject* parent)
+    : QObject(parent), session_(session), parentWidget_(parentWidget) {}
+
+CommandRegistry::~CommandRegistry() = default;
+
+void CommandRegistry::add(CommandEntry entry) {
+    const int at = static_cast<int>(entries_.size());
+    index_.insert(entry.name, at);
+    for (const QString& alias : entry.aliases) index_.insert(alias, at);
+    entries_.push_back(std::move(entry));
+}
+
+int CommandRegistry::indexOf(const QString& name) const {
+    auto it = index_.constFind(name);
+    if (it == index_.constEnd()) it = index_.constFind(name.trimmed());
+    return it == index_.constEnd() ? -1 : it.value();
+}
+
+const CommandEntry* CommandRegistry::find(const QString& name) const {
+    const int at = indexOf(name);
+    return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)];
+}
+
+QStringList CommandRegistry::names() const {
+    QStringList out;
+    for (const CommandEntry& e : entries_) out << e.name;
+    return out;
+}
+
+bool CommandRegistry::setHandler(const QString& name, Handler handler) {
+    const int at = indexOf(name);
+    if (at < 0) return false;
+    if (handler)
+        handlers_.insert(at, std::move(handler));
+    else
+        handlers_.remove(at);
+    refresh();
+    return true;
+}
+
+void CommandRegistry::registerScreen(const QString& formClass, ScreenFactory factory) {
+    if (factory)
+        screens_.insert(formClass, std::move(factory));
+    else
+        screens_.remove(formClass);
+    refresh();
+}
+
+bool CommandRegistry::hasScreen(const QString& formClass) const {
+    return screens_.contains(formClass);
+}
+
+void CommandRegistry::setCheck(const QString& checkName, Check check) {
+    if (check)
+        checks_.insert(checkName, std::move(check));
+    else
+        checks_.remove(checkName);
+    refresh();
+}
+
+bool CommandRegistry::isAvailable(const QString& name) const {
+    const int at = indexOf(name);
+    if (at < 0) return false;
+    if (handlers_.contains(at)) return true;
+    const ScreenPreset& preset = entries_[static_cast<size_t>(at)].preset;
+    if (preset.formClass.isEmpty() || !screens_.contains(preset.formClass)) return false;
+    return preset.check.isEmpty() || checks_.contains(preset.check);
+}
+
+bool CommandRegistry::run(const QString& name) {
+    if (!isAvailable(name)) return false;
+    const int at = indexOf(name);
+    // Copies: a handler may register or replace commands while it runs.
+    const CommandEntry entry = entries_[static_cast<size_t>(at)];
+    {
+        ++running_;
+        struct Leave {
+            int& count;
+            ~Leave() { --count; }
+        } leave{running_};
+        if (auto it = handlers_.constFind(at); it != handlers_.constEnd()) {
+            const Handler handler = it.value();
+            handler();
+        } else {
+            runScreen(entry);
+        }
+    }
+    Q_EMIT finished(entry.name);
+    return true;
+}
+
+void CommandRegistry::runScreen(const CommandEntry& entry) {
+    const ScreenPreset& preset = entry.preset;
+    if (!preset.check.isEmpty()) {
+        const Check check = checks_.value(preset.check);
+        if (!check()) return;
+    }
+    const ScreenFactory factory = screens_.value(preset.formClass);
+    std::unique_ptr<QDialog> screen = factory(preset, parentWidget_);
+    if (!screen) return;
+    if (!preset.caption.isEmpty()) screen->setWindowTitle(preset.caption);
+    session_.modal().exec(*screen);
+}
+
+void CommandRegistry::bind(QAction* action, const QString& name) {
+    bindings_.push_back({action, name, true});
+    connect(action, &QAction::triggered, this, [this, name] { run(name); });
+    refresh();
+}
+
+void CommandRegistry::setPermitted(QAction* action, bool permitted) {
+    for (Binding& b : bindings_)
+        if (b.action == action) b.permitted = permitted;
+    refresh();
+}
+
+bool CommandRegistry::isPermitted(const QAction* action) const {
+    for (const Binding& b : bindings_)
+        if (b.action == action) return b.permitted;
+    return true;
+}
+
+bool CommandRegistry::isBound(const QAction* action) const {
+    for (const Binding& b : bindings_)
+        if (b.action == action) return true;
+    return false;
+}
+
+QList<QAction*> CommandRegistry::actions(const QString& name) const {
+    const int at = indexOf(name);
+    QList<QAction*> out;
+    if (at < 0) return out;
+    for (const Binding& b : bindings_)
+        if (b.action && indexOf(b.command) == at) out << b.action.data();
+    return out;
+}
+
+void CommandRegistry::refresh() {
+    for (const Binding& b : bindings_)
+        if (b.action) b.action->setEnabled(b.permitted && isAvailable(b.command));
+}
+
+namespace {
+
+CommandEntry screen(const char* name, const char* formClass, const char* caption) {
+    CommandEntry e;
+    e.name = QString::fromUtf8(name);
+    e.preset.formClass = QString::fromLatin1(formClass);
+    e.preset.caption = QString::fromUtf8(caption);
+    return e;
+}
+
+CommandEntry operation(const char* name) {
+    CommandEntry e;
+    e.name = QString::fromUtf8(name);
+    return e;
+}
+
+CommandEntry withAliases(CommandEntry e, std::initializer_list<const char*> aliases) {
+    for (const char* a : aliases) e.aliases << QString::fromUtf8(a);
+    return e;
+}
+
+CommandEntry hiding(CommandEntry e, std::initializer_list<const char*> buttons) {
+    for (const char* b : buttons) e.preset.hiddenButtons << QString::fromUtf8(b);
+    return e;
+}
+
+CommandEntry checked(CommandEntry e, const char* check) {
+    e.preset.check = QString::fromLatin1(check);
+    return e;
+}
+
+// A statistics or ranking screen told its period; the period word is also its caption.
+CommandEntry period(const char* name, const char* formClass, const char* word) {
+    CommandEntry e = screen(name, formClass, word);
+    e.preset.period = QString::fromUtf8(word);
+    return e;
+}
+
+}  // namespace
+
+std::vector<CommandEntry> mainWindowCommands() {
+    std::vector<CommandEntry> c;
+    // 系统管理
+    c.push_back(screen("管理员设置", "Tfrmuser", "管理员设置"));
+    c.push_back(operation("自选背景"));
+    c.push_back(operation("默认背景"));
+    c.push_back(screen("合同设置", "Tfrmcontract", "合同落款设置"));
+    c.push_back(screen("提醒设置", "Tfrmwarnset", "提醒设置"));
+    c.push_back(screen("违章押金设置", "TfrmSet_PF", "设置为违章押金"));
+    c.push_back(screen("读写卡器端口设置", "Tfrmsetcard", "读写开启设置"));
+    c.push_back(operation("数据库库配制"));
+    c.push_back(operation("系统初始化"));
+    c.push_back(withAliases(screen("退出系统", "Tfrmquit", "退出系统"), {"退出"}));
+
+    // 车辆管理
+    c.push_back(screen("基本设置", "Tfrmcarcolor", "车辆基本设置"));
+    c.push_back(withAliases(screen("车辆入库", "Tfrmcarinstock", "车辆入库"), {"车辆档案"}));
+    c.push_back(checked(screen("车辆检验", "Tfrmwarnyc", "验车处理"), "CheckInspectionDue"));
+    {
+        CommandEntry e = screen("车辆保险", "Tfrminsurance", "车辆保险登记");
+        e.preset.sql = QStringLiteral("select * from [车辆保险] order by [ID]");
+        c.push_back(e);
+    }
+    c.push_back(withAliases(screen("车辆保养", "Tfrmbaoyang", "车辆保养"), {"保养"}));
+    c.push_back(withAliases(screen("车辆加油", "Tfrmoil", "车辆加油"), {"加油"}));
+    c.push_back(withAliases(screen("车辆维修", "Tfrmmaintain", "车辆维修"), {"维修"}));
+    c.push_back(screen("违章登记", "Tfrmpeccancy", "车辆违章登记"));
+    c.push_back(screen("事故登记", "Tfrmaccident", "车辆事故登记"));
+
+    // 人员管理
+    c.push_back(screen("司机档案", "Tfrmmotorman", "司机管理"));
+    c.push_back(screen("客户档案", "Tfrmcum", "客户档案管理"));
+    c.push_back(screen("会员档案", "Tfrmassociator", "会员档案管理"));
+
+    // 租车管理
+    {
+        CommandEntry e = screen("预租管理", "Tfrmbleasefind", "车辆预租管理");
+        e.preset.reopenQuery = true;
+        c.push_back(e);
+    }
+    c.push_back(screen("出租管理", "Tfrmleasecarfind", "车辆出租管理"));
+    c.push_back(screen("分期管理", "Tfrmpaybystagesinfor", "分期付款管理"));
+    c.push_back(screen("车辆预租", "Tfrmblease", "预租车辆"));
+    c.push_back(screen("车辆出租", "Tfrmleasecar", "车辆出租"));
+    c.push_back(screen("车辆续租", "Tfrmcarrelet", "车辆续租"));
+    c.push_back(screen("还车结算", "Tfrmpayment", "还车结算"));
+    c.push_back(screen("分期结算", "Tfrmpaybystages", "分期结算"));
+    c.push_back(screen("挂帐结算", "Tfrmgj", "挂帐结算"));
+    c.push_back(withAliases(screen("预租取消", "Tfrmbleasecancel", "预租撤消"), {"预租撤消"}));
+    c.push_back(screen("租赁到期", "Tfrmoutlimit", "租赁到期"));
+    c.push_back(screen("违章押金", "Tfrm_MPF", "违章押金管理"));
+    c.push_back(screen("额外收支", "Tfrmothermoneylist", "额外收支记录"));
+
+    // 系统查询: read-only variants of management screens
+    c.push_back(hiding(screen("预租明细查询", "Tfrmbleasefind", "预租车辆查询"), {"预租撤消", "预租"}));
+    c.push_back(screen("预租撤消查询", "Tfrmbleasecancelfind", "预租撤消查询"));
+    c.push_back(hiding(screen("租出明细查询", "Tfrmleasecarfind", "租出车辆查询"),
+                       {"续租", "出租", "删除", "还车结算", "修改"}));
+    c.push_back(checked(screen("租赁到期查询", "Tfrmoutlimit", "租赁到期"), "CheckLeaseExpiry"));
+    c.push_back(hiding(screen("违章押金查询", "Tfrm_MPF", "违章押金管理"), {"押金处理", "删除"}));
+    {
+        CommandEntry e =
+            hiding(screen("车保明细查询", "Tfrminsurance", "车辆保险查询"), {"添加", "修改", "删除"});
+        e.preset.hiddenGroups << QStringLiteral("车辆信息");
+        c.push_back(e);
+    }
+    c.push_back(screen("加油明细查询", "Tfrmoilfind", "加油明细查询"));
+    c.push_back(screen("保养明细查询", "Tfrmbaoyangfind", "保养明细查询"));
+    c.push_back(screen("维修明细查询", "Tfrmmaintainfind", "维修明细查询"));
+    c.push_back(screen("违章明细查询", "Tfrmpeccancyfind", "违章明细查询"));
+    c.push_back(screen("事故明细查询", "Tfrmaccidentfind", "事故明细查询"));
+    c.push_back(hiding(screen("额外收支查询", "Tfrmothermoneylist", "额外收支记录"), {"添加", "删除"}));
+
+    // 账目统计
+    c.push_back(period("今日账目", "Tfrmaccount", "今日账目"));
+    c.push_back(period("本周账目", "Tfrmaccount", "本周账目"));
+    c.push_back(period("本月账目", "Tfrmaccount", "本月账目"));
+    c.push_back(period("历史账目", "Tfrmaccount", "历史账目"));
+    c.push_back(screen("车辆消耗", "Tfrmcarcost", "车辆消耗统计"));
+
+    // 排名统计. The history of vehicle rentals passes no period and keeps the screen's own caption; the
+    // member and walk-in history items pass theirs.
+    c.push_back(period("本周车辆出租排名", "Tfrmshowgrade", "本周租赁排名"));
+    c.push_back(period("本月车辆出租排名", "Tfrmshowgrade", "本月租赁排名"));
+    c.push_back(screen("历史车辆出租排名", "Tfrmshowgrade", "车辆租赁排名"));
+    c.push_back(period("本周会员租赁排名", "Tfrmviprentstat", "本周会员租赁排名"));
+    c.push_back(period("本月会员租赁排名", "Tfrmviprentstat", "本月会员租赁排名"));
+    c.push_back(period("历史会员租赁排名", "Tfrmviprentstat", "历史会员租赁排名"));
+    c.push_back(period("本周散客租赁排名", "Tfrmcusrentstat", "本周散客租赁排名"));
+    c.push_back(period("本月散客租赁排名", "Tfrmcusrentstat", "本月散客租赁排名"));
+    c.push_back(period("历史散客租赁排名", "Tfrmcusrentstat", "历史散客租赁排名"));
+
+    // 数据维护
+    c.push_back(operation("数据备份"));
+    c.push_back(operation("数据还原"));
+    c.push_back(screen("修改口令", "Tfrmchangepastword", "口令修改"));
+
+    // Toolbar commands that no menu item has.
+    c.push_back(
+        screen("额外收支录入", "Tfrmothermoney", "额外收支"));  // the toolbar's "额外收支": the entry screen
+    c.push_back(screen("离开挂起", "TfrmPause", "挂起离开"));
+    c.push_back(operation("帮助"));
+    {
+        CommandEntry e = screen("租赁修改", "Tfrmedit_lc", "租车信息修改");
+        e.preset.clearContract = true;
+        c.push_back(e);
+    }
+    c.push_back(screen("押金扣除", "Tfrm_dealPF", "违章押金处理"));
+    c.push_back(checked(screen("租赁到期提醒", "Tfrmoutlimit", "租赁到期"), "CheckLeaseExpiry"));
+    c.push_back(checked(screen("验车到期提醒", "Tfrmwarnyc", "验车处理"), "CheckInspectionDue"));
+    return c;
+}

@@ -1,0 +1,337 @@
+#include "data/lookups.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
+#include <optional>
+
+#include "app/session.h"
+#include "data/sqltext.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/db/fieldtype.h"
+
+namespace {
+
+constexpr int kMaxPlates = 100;
+constexpr int kMaxSplitItems = 255;
+
+// Divides n by d (d > 0), rounding half away from zero.
+qint64 divideRounded(__int128 n, __int128 d) {
+    const __int128 q = (n < 0 ? -n : n) * 2 + d;
+    const __int128 r = q / (2 * d);
+    return static_cast<qint64>(n < 0 ? -r : r);
+}
+
+db::Money moneyOf(db::Dataset& query, const QString& field) {
+    if (query.isEmpty()) return {};
+    db::Field f = query.fieldByName(field);
+    return f.isNull() ? db::Money() : f.asMoney();
+}
+
+}  // namespace
+
+QString Lookups::s(const QString& value) const {
+    return sqlString(session_, value);
+}
+
+bool Lookups::LookupParty(QTreeWidget* list, const QString& number, bool exact, bool member) {
+    if (number.trimmed().isEmpty()) return false;
+    const QString table = member ? QStringLiteral("会员档案") : QStringLiteral("客户档案");
+    const QString key = member ? QStringLiteral("会员编号") : QStringLiteral("客户编号");
+    const QString head = QStringLiteral("select * from [") + table + QStringLiteral("] where [") + key;
+    db::Dataset query(&session_.connection());
+    query.open(exact ? head + QStringLiteral("] =") + s(number)
+                     : head + QStringLiteral("] like ") +
+                           s(QStringLiteral("%") + number + QStringLiteral("%")));
+    if (query.isEmpty()) {
+        session_.messages().error(
+            member ? QStringLiteral("没有符合该编号的会员存在，请您核准会员编号是否填写正确！")
+                   : QStringLiteral("没有符合该编号的客户存在，请您核准客户编号是否填写正确！"));
+        return true;
+    }
+    if (query.recordCount() > 1) return false;
+    query.first();
+    if (query.fieldByName(QStringLiteral("黑名单")).asBoolean()) {
+        session_.messages().error(member ? QStringLiteral("该会员已被列入黑名单！")
+                                         : QStringLiteral("该客户已被列入黑名单！"));
+        return false;
+    }
+    list->clear();
+    auto* item = new QTreeWidgetItem(list);
+    item->setText(0, query.fieldByName(key).asString());
+    int column = 1;
+    for (const char* name : {"姓名", "性别", "证件", "证件号码"})
+        item->setText(column++, query.fieldByName(QString::fromUtf8(name)).asString());
+    return true;
+}
+
+QStringList Lookups::SplitPlates(const QString& plates) {
+    if (!plates.contains(QLatin1Char('/'))) return {plates};
+    QStringList out;
+    QString current;
+    for (const QChar c : plates) {
+        if (c != QLatin1Char('/')) {
+            current += c;
+            continue;
+        }
+        if (out.size() == kMaxPlates) break;
+        out << current;
+        current.clear();
+    }
+    return out;
+}
+
+QStringList Lookups::SplitSlashList(const QString& text) {
+    QStringList items = text.split(QLatin1Char('/'));
+    if (text.endsWith(QLatin1Char('/')) || text.isEmpty()) items.removeLast();
+    if (items.size() > kMaxSplitItems) items = items.mid(0, kMaxSplitItems);
+    return items;
+}
+
+bool Lookups::LookupVehicles(QTreeWidget* list, const QString& plates, bool search, QStringList* added) {
+    for (const QString& plate : SplitPlates(plates)) {
+        db::Dataset query(&session_.connection());
+        if (search)
+            query.open(QStringLiteral("select * from [车辆档案] where [车牌号] like ") +
+                       s(QStringLiteral("%") + plate.trimmed() + QStringLiteral("%")));
+        else
+            query.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + s(plate));
+        if (query.isEmpty()) {
+            session_.messages().error(
+                QStringLiteral("没有符合该牌号的车辆存在，请您核准车牌号是否填写正确！"));
+            return true;
+        }
+        if (query.recordCount() > 1) return false;
+        query.first();
+        const QString found = query.fieldByName(QStringLiteral("车牌号")).asString();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == found) return true;
+        if (search) {
+            const QString status = query.fieldByName(QStringLiteral("状态")).asString().trimmed();
+            if (status == QStringLiteral("预租") &&
+                !session_.messages().confirm(
+                    QStringLiteral("该车已经被预租，您确信要选择此车吗？这样有可能导致客户租车冲突！")))
+                return true;
+            if (status == QStringLiteral("租出")) {
+                session_.messages().error(QStringLiteral("该车已经租出，请您选择其他车辆！"));
+                continue;
+            }
+        }
+        auto* item = new QTreeWidgetItem(list);
+        item->setText(0, found);
+        int column = 1;
+        for (const char* name : {"车型", "车名", "里程", "日限里程"})
+            item->setText(column++, query.fieldByName(QString::fromUtf8(name)).asString());
+        if (added) *added << found;
+    }
+    return true;
+}
+
+void Lookups::setVehicleStatus(const QString& plate, const QString& status) {
+    session_.connection().execute(QStringLiteral("update 车辆档案 set 状态=") + s(status) +
+                                  QStringLiteral(" where 车牌号=") + s(plate.trimmed()));
+}
+
+void Lookups::SetStatusOfListed(QTreeWidget* list, const QString& status) {
+    std::optional<db::Transaction> transaction;
+    if (!session_.connection().inTransaction()) transaction.emplace(session_.connection());
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        setVehicleStatus(list->topLevelItem(i)->text(0), status);
+    if (transaction) transaction->commit();
+}
+
+bool Lookups::SetStatusOfContract(const QString& contract, const QString& status) {
+    db::Dataset query(&session_.connection());
+    query.open(QStringLiteral("select 车牌号 from 车辆出租 where 合同号=") + s(contract.trimmed()));
+    if (query.isEmpty()) {
+        session_.messages().error(QStringLiteral("车辆状态更新失败!"));
+        return false;
+    }
+    query.first();
+    const QStringList plates = SplitPlates(query.fieldByName(QStringLiteral("车牌号")).asString());
+    std::optional<db::Transaction> transaction;
+    if (!session_.connection().inTransaction()) transaction.emplace(session_.connection());
+    for (const QString& plate : plates) setVehicleStatus(plate, status);
+    if (transaction) transaction->commit();
+    return true;
+}
+
+QString Lookups::JoinPlates(const QTreeWidget* list) {
+    QString out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out += list->topLevelItem(i)->text(0) + QLatin1Char('/');
+    return out;
+}
+
+bool Lookups::ValueAbsent(const QString& table, const QString& column, const QString& value) {
+    db::Dataset query(&session_.connection());
+    query.open(QStringLiteral("select ") + column.trimmed() + QStringLiteral(" from ") + table.trimmed() +
+               QStringLiteral(" where ") + column.trimmed() + QStringLiteral("=") + s(value.trimmed()));
+    return query.isEmpty();
+}
+
+bool Lookups::CheckNumberUnique(const QString& number, bool customer) {
+    db::Dataset query(&session_.connection());
+    query.open(customer ? QStringLiteral("select * from 客户档案 where 客户编号=") + s(number)
+                        : QStringLiteral("select * from 会员档案 where 会员编号=") + s(number));
+    if (query.isEmpty()) return true;
+    session_.messages().warning(QStringLiteral("该编号已存在,系统将重新生成一个编号,请您重新保存数据!"));
+    return false;
+}
+
+double Lookups::HoursBetween(const QDateTime& a, const QDateTime& b) {
+    return std::abs(static_cast<double>(a.msecsTo(b))) / 3600000.0;
+}
+
+void Lookups::FillPlateList(QComboBox* box) {
+    db::Dataset query(&session_.connection());
+    query.open(QStringLiteral("select 车牌号 from 车辆档案 order by 车牌号"));
+    box->clear();
+    for (int row = 0; row < query.recordCount(); ++row) box->addItem(query.text(row, 0));
+}
+
+db::Money Lookups::EstimateRent(const QString& plate, const QString& kind, db::Dataset& query,
+                                const QString& end, const QString& start) {
+    query.close();
+    query.setConnection(&session_.connection());
+    query.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + s(plate));
+    query.first();
+    const db::Money hourly = moneyOf(query, QStringLiteral("时租价格"));
+    const db::Money daily = moneyOf(query, QStringLiteral("日租价格"));
+    const db::Money monthly = moneyOf(query, QStringLiteral("月租价格"));
+    const db::Money yearly = moneyOf(query, QStringLiteral("年租价格"));
+
+    const QDateTime to = db::datetext::parse(end.trimmed());
+    const QDateTime from = db::datetext::parse(start.trimmed());
+    if (!to.isValid()) throw LookupError(QStringLiteral("不是有效的日期时间: ") + end);
+    if (!from.isValid()) throw LookupError(QStringLiteral("不是有效的日期时间: ") + start);
+    const qint64 seconds = from.secsTo(to);
+
+    auto times = [seconds](db::Money price, qint64 secondsPerUnit) {
+        return db::Money::fromUnits(
+            divideRounded(static_cast<__int128>(price.units()) * seconds, secondsPerUnit));
+    };
+    if (kind == QStringLiteral("时租")) return times(hourly, 3600);
+    if (kind == QStringLiteral("日租")) return times(daily, 86400);
+    if (kind == QStringLiteral("月租")) return times(monthly, 86400);
+    if (kind == QStringLiteral("年租")) return times(yearly, 86400);
+    return {};
+}
+
+db::Money Lookups::VehicleDeposit(const QString& plate, db::Dataset& query) {
+    query.close();
+    query.setConnection(&session_.connection());
+    query.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + s(plate));
+    query.first();
+    return moneyOf(query, QStringLiteral("租车押金"));
+}
+
+QString Lookups::MoneyToChinese(db::Money amount) {
+    static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+    // Units of the integer places from the units digit upwards; places from 10^12 up repeat the last one.
+    static const QStringList integerUnits = {
+        QStringLiteral("圆"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
+        QStringLiteral("万"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
+        QStringLiteral("亿"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
+    // Units of the decimal places; a fourth decimal repeats "厘".
+    static const QStringList decimalUnits = {QStringLiteral("角"), QStringLiteral("分"), QStringLiteral("厘"),
+                                             QStringLiteral("厘")};
+
+    const bool negative = amount.isNegative();
+    const QString text = (negative ? -amount : amount).toString();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+
+    QString out = negative ? QStringLiteral("负") : QString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const qsizetype place = whole.size() - 1 - i;
+        out += digits.at(whole.at(i).digitValue());
+        out += integerUnits.at(std::min<qsizetype>(place, integerUnits.size() - 1));
+    }
+    for (qsizetype i = 0; i < fraction.size(); ++i) {
+        out += digits.at(fraction.at(i).digitValue());
+        out += decimalUnits.at(std::min<qsizetype>(i, decimalUnits.size() - 1));
+    }
+    return out;
+}
+
+QString Lookups::RentalRemark(const QString& contract) {
+    try {
+        db::Dataset query(&session_.connection());
+        query.open(QStringLiteral("select 备注 from 车辆出租 where 合同号=") + s(contract.trimmed()));
+        if (query.isEmpty()) return QString();
+        query.first();
+        return query.field(0).asString();
+    } catch (const db::DbError&) {
+        return QString();
+    }
+}
+
+bool Lookups::SetRentalRemark(const QString& contract, const QString& remark) {
+    qint64 changed = 0;
+    try {
+        changed =
+            session_.connection().execute(QStringLiteral("update 车辆出租 set 备注=") + s(remark.trimmed()) +
+                                          QStringLiteral(" where 合同号=") + s(contract.trimmed()));
+    } catch (const db::DbError&) {
+        changed = 0;
+    }
+    if (changed > 0) return true;
+    session_.messages().error(QStringLiteral("备注存储失败！"));
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// List-view conveniences
+
+void Lookups::PlaceEditorOverColumn(const QTreeWidget* list, QWidget* editor, int column) {
+    if (!editor->isVisible()) return;
+    int left = list->x() + 2;
+    for (int c = 0; c < column; ++c) left += list->columnWidth(c);
+    editor->setGeometry(left, editor->y(), list->columnWidth(column), editor->height());
+}
+
+bool Lookups::PlaceEditorOverItem(const QTreeWidget* list, QWidget* editor, int column) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) {
+        editor->hide();
+        return false;
+    }
+    int left = list->x() + 2;
+    for (int c = 0; c < column; ++c) left += list->columnWidth(c);
+    const QRect row = list->visualItemRect(selected.first());
+    const QPoint global = list->viewport()->mapToGlobal(row.topLeft());
+    const int top = editor->parentWidget() ? editor->parentWidget()->mapFromGlobal(global).y() : global.y();
+    editor->setGeometry(left, top, list->columnWidth(column), editor->height());
+    editor->show();
+    editor->raise();
+    return true;
+}
+
+bool Lookups::SetSubItemAt(QTreeWidget* list, const QPoint& point, int subItem, const QString& text,
+                           const QString& fallback) {
+    QTreeWidgetItem* item = list->itemAt(point);
+    if (!item) return false;
+    item->setText(subItem + 1, text.isEmpty() ? fallback : text);
+    return true;
+}
+
+bool Lookups::HitsCheckBox(int x, int y, const QTreeWidget* list) {
+    const QPoint point(x, y);
+    QTreeWidgetItem* item = list->itemAt(point);
+    // A row shows a check box only once its check state is set.
+    if (!item || !item->data(0, Qt::CheckStateRole).isValid()) return false;
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.rect.setWidth(list->columnWidth(0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text(0);
+    option.checkState = item->checkState(0);
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    return box.contains(point);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "platform/ui/datasetmodel.h"
+
+class QLabel;
+class QTableView;
+
+namespace ui {
+
+// A summary shown under a column.
+struct FooterItem {
+    enum class Kind { Count, Sum };
+    QString field;
+    Kind kind = Kind::Count;
+    // Number mask with the text around it (see formatNumber): "总计:0人", "总计: 0.00元".
+    QString format;
+};
+
+// A read-only grid over a dataset with an optional band caption above and a footer of counts and sums below,
+// each footer text under its column. Sums are exact (money in fixed point) and follow the dataset's rows.
+class Grid : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Grid(QWidget* parent = nullptr);
+
+    void setDataset(db::Dataset* dataset);
+    db::Dataset* dataset() const { return model_->dataset(); }
+    void setColumns(std::vector<GridColumn> columns);
+    void setBandCaption(const QString& caption);
+    QString bandCaption() const;
+    void setFooter(std::vector<FooterItem> items);
+
+    // The text of the footer under a field; empty when it has none.
+    QString footerText(const QString& field) const;
+    // Recomputes the footer from the dataset's rows.
+    void updateFooter();
+
+    QTableView* view() const { return view_; }
+    DatasetModel* model() const { return model_; }
+
+  signals:
+    // A row was double-clicked.
+    void rowDoubleClicked(int row);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void placeFooter();
+    QString computeFooter(const FooterItem& item) const;
+
+    QLabel* band_;
+    QTableView* view_;
+    DatasetModel* model_;
+    QWidget* footerBar_;
+    std::vector<FooterItem> footer_;
+    std::vector<QLabel*> footerLabels_;
+};
+
+}  // namespace ui
