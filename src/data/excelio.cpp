@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -145,9 +146,34 @@ int digitCount(qint64 v) {
 }
 
 // Days since 1899-12-30, the spreadsheet's date serial.
-double dateSerial(const QDateTime& dt) {
-    static const QDate epoch(1899, 12, 30);
-    return static_cast<double>(epoch.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+double dateSerial(const QDate& day, int secondsOfDay) {
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    return static_cast<double>(day.toJulianDay() - epoch) + secondsOfDay / 86400.0;
+}
+
+// Display width of UTF-8 text, wide characters counted twice.
+int displayWidthUtf8(QByteArrayView utf8) {
+    int width = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        char32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        }
+        ++p;
+        for (; extra > 0 && p < end; --extra, ++p) c = (c << 6) | (*p & 0x3F);
+        width += isWide(c) ? 2 : 1;
+    }
+    return width;
 }
 
 double columnWidth(int characters) {
@@ -158,6 +184,20 @@ void writeText(lxw_worksheet* sheet, int row, int column, const QString& text, l
     const QByteArray utf8 = (text.size() > kMaxCellText ? text.left(kMaxCellText) : text).toUtf8();
     worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                            utf8.constData(), format);
+}
+
+// Writes stored UTF-8 text straight from the dataset (the common case of an export); returns its width.
+int writeUtf8(lxw_worksheet* sheet, int row, int column, QByteArrayView utf8, lxw_format* format,
+              std::string& scratch) {
+    if (utf8.size() > kMaxCellText) {  // rare: cut by characters through QString
+        const QString text = QString::fromUtf8(utf8);
+        writeText(sheet, row, column, text, format);
+        return TExcelIo::displayWidth(text);
+    }
+    scratch.assign(utf8.data(), static_cast<size_t>(utf8.size()));  // the writer wants a terminated text
+    worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                           scratch.c_str(), format);
+    return displayWidthUtf8(utf8);
 }
 
 }  // namespace
@@ -259,6 +299,7 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
     }
     progress.advanceTo(1);
 
+    std::string scratch;
     for (int r = 0; r < rows; ++r) {
         ++row;
         const auto sheetRow = static_cast<lxw_row_t>(row);
@@ -273,26 +314,31 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
             switch (data.fieldDef(f).type) {
                 case db::FieldType::Text:
                 case db::FieldType::Memo: {
-                    const QString text = data.text(r, f);
-                    writeText(sheet, row, c, text, plain);
-                    width = displayWidth(text);
+                    QByteArrayView utf8;
+                    if (data.utf8(r, f, &utf8)) {
+                        width = writeUtf8(sheet, row, c, utf8, plain, scratch);
+                    } else {
+                        const QString text = data.text(r, f);
+                        writeText(sheet, row, c, text, plain);
+                        width = displayWidth(text);
+                    }
                     break;
                 }
                 case db::FieldType::Integer:
                 case db::FieldType::AutoInc: {
-                    const qint64 v = data.value(r, f).toLongLong();
+                    const qint64 v = static_cast<qint64>(data.number(r, f));
                     worksheet_write_number(sheet, sheetRow, col, static_cast<double>(v), plain);
                     width = digitCount(v);
                     break;
                 }
                 case db::FieldType::Money: {
-                    const double v = data.value(r, f).toDouble();
+                    const double v = data.number(r, f);
                     worksheet_write_number(sheet, sheetRow, col, v, money);
                     width = digitCount(static_cast<qint64>(v)) + 3;
                     break;
                 }
                 case db::FieldType::Float: {
-                    const double v = data.value(r, f).toDouble();
+                    const double v = data.number(r, f);
                     if (!std::isfinite(v)) {
                         worksheet_write_blank(sheet, sheetRow, col, plain);
                         break;
@@ -309,15 +355,17 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
                 }
                 case db::FieldType::Date:
                 case db::FieldType::DateTime: {
-                    const QDateTime v = data.value(r, f).toDateTime();
-                    if (!v.isValid()) {  // a stored text that is no date stays as it was
+                    QDate day;
+                    int seconds = 0;
+                    if (!data.dateParts(r, f, &day, &seconds)) {  // a stored text that is no date stays
                         const QString text = data.text(r, f);
                         writeText(sheet, row, c, text, plain);
                         width = displayWidth(text);
                         break;
                     }
-                    const bool withTime = v.time().msecsSinceStartOfDay() != 0;
-                    worksheet_write_number(sheet, sheetRow, col, dateSerial(v), withTime ? dateTime : date);
+                    const bool withTime = seconds != 0;
+                    worksheet_write_number(sheet, sheetRow, col, dateSerial(day, seconds),
+                                           withTime ? dateTime : date);
                     width = withTime ? 19 : 10;
                     break;
                 }

@@ -12,7 +12,9 @@
 namespace db {
 namespace {
 
-QString formatFloat(double value) { return QString::number(value, 'g', 15); }
+QString formatFloat(double value) {
+    return QString::number(value, 'g', 15);
+}
 
 QString formatDateTime(const QDateTime& value, FieldType type) {
     if (!value.isValid()) return QString();
@@ -23,32 +25,41 @@ QString formatDateTime(const QDateTime& value, FieldType type) {
 
 Money cellMoney(const ResultBuffer& buffer, const Cell& cell) {
     switch (cell.kind) {
-        case Cell::Int: return Money::fromYuan(cell.i);
-        case Cell::Real: return Money::fromDouble(cell.d);
+        case Cell::Int:
+            return Money::fromYuan(cell.i);
+        case Cell::Real:
+            return Money::fromDouble(cell.d);
         case Cell::Text: {
             Money m;
             Money::parse(buffer.text(cell), &m);
             return m;
         }
-        case Cell::Null: break;
+        case Cell::Null:
+            break;
     }
     return Money();
 }
 
 double cellDouble(const ResultBuffer& buffer, const Cell& cell) {
     switch (cell.kind) {
-        case Cell::Int: return static_cast<double>(cell.i);
-        case Cell::Real: return cell.d;
-        case Cell::Text: return buffer.textBytes(cell).toDouble();
-        case Cell::Null: break;
+        case Cell::Int:
+            return static_cast<double>(cell.i);
+        case Cell::Real:
+            return cell.d;
+        case Cell::Text:
+            return buffer.textBytes(cell).toDouble();
+        case Cell::Null:
+            break;
     }
     return 0;
 }
 
 qint64 cellInteger(const ResultBuffer& buffer, const Cell& cell) {
     switch (cell.kind) {
-        case Cell::Int: return cell.i;
-        case Cell::Real: return static_cast<qint64>(std::llround(cell.d));
+        case Cell::Int:
+            return cell.i;
+        case Cell::Real:
+            return static_cast<qint64>(std::llround(cell.d));
         case Cell::Text: {
             const QByteArray bytes = buffer.textBytes(cell);
             bool ok = false;
@@ -57,20 +68,24 @@ qint64 cellInteger(const ResultBuffer& buffer, const Cell& cell) {
             const double d = bytes.toDouble(&ok);
             return ok ? static_cast<qint64>(std::llround(d)) : 0;
         }
-        case Cell::Null: break;
+        case Cell::Null:
+            break;
     }
     return 0;
 }
 
 bool cellBoolean(const ResultBuffer& buffer, const Cell& cell) {
     switch (cell.kind) {
-        case Cell::Int: return cell.i != 0;
-        case Cell::Real: return cell.d != 0;
+        case Cell::Int:
+            return cell.i != 0;
+        case Cell::Real:
+            return cell.d != 0;
         case Cell::Text: {
             const QByteArray b = buffer.textBytes(cell).trimmed().toLower();
             return !(b.isEmpty() || b == "0" || b == "f" || b == "false");
         }
-        case Cell::Null: break;
+        case Cell::Null:
+            break;
     }
     return false;
 }
@@ -88,9 +103,12 @@ QString cellString(const ResultBuffer& buffer, const Cell& cell, FieldType type)
             if (cell.kind == Cell::Text) return buffer.text(cell);
             return cell.kind == Cell::Int ? QString::number(cell.i) : formatFloat(cell.d);
         case FieldType::Integer:
-        case FieldType::AutoInc: return QString::number(cellInteger(buffer, cell));
-        case FieldType::Float: return formatFloat(cellDouble(buffer, cell));
-        case FieldType::Money: return cellMoney(buffer, cell).toString();
+        case FieldType::AutoInc:
+            return QString::number(cellInteger(buffer, cell));
+        case FieldType::Float:
+            return formatFloat(cellDouble(buffer, cell));
+        case FieldType::Money:
+            return cellMoney(buffer, cell).toString();
         case FieldType::Boolean:
             return cellBoolean(buffer, cell) ? QStringLiteral("True") : QStringLiteral("False");
         case FieldType::Date:
@@ -106,12 +124,17 @@ QVariant cellVariant(const ResultBuffer& buffer, const Cell& cell, FieldType typ
     if (cell.kind == Cell::Null) return QVariant();
     switch (type) {
         case FieldType::Text:
-        case FieldType::Memo: return cellString(buffer, cell, type);
+        case FieldType::Memo:
+            return cellString(buffer, cell, type);
         case FieldType::Integer:
-        case FieldType::AutoInc: return QVariant(static_cast<qlonglong>(cellInteger(buffer, cell)));
-        case FieldType::Float: return QVariant(cellDouble(buffer, cell));
-        case FieldType::Money: return QVariant(cellMoney(buffer, cell).toDouble());
-        case FieldType::Boolean: return QVariant(cellBoolean(buffer, cell));
+        case FieldType::AutoInc:
+            return QVariant(static_cast<qlonglong>(cellInteger(buffer, cell)));
+        case FieldType::Float:
+            return QVariant(cellDouble(buffer, cell));
+        case FieldType::Money:
+            return QVariant(cellMoney(buffer, cell).toDouble());
+        case FieldType::Boolean:
+            return QVariant(cellBoolean(buffer, cell));
         case FieldType::Date:
         case FieldType::DateTime: {
             const QDateTime dt = cellDateTime(buffer, cell);
@@ -127,7 +150,8 @@ QString variantText(const QVariant& v) {
 }
 
 DbError badValue(const QVariant& v, const FieldDef& def, const char* what) {
-    return DbError(QStringLiteral("“%1”不是字段“%2”的有效%3").arg(variantText(v), def.name, QString::fromUtf8(what)));
+    return DbError(
+        QStringLiteral("“%1”不是字段“%2”的有效%3").arg(variantText(v), def.name, QString::fromUtf8(what)));
 }
 
 bool isBlankText(const QVariant& v) {
@@ -167,7 +191,8 @@ Param toParam(const QVariant& v, const FieldDef& def, EngineKind engine) {
         }
         case FieldType::Float: {
             bool ok = false;
-            const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+            const double d =
+                v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
             if (!ok || !std::isfinite(d)) throw badValue(v, def, "数值");
             p.kind = Param::Real;
             p.d = d;
@@ -248,7 +273,8 @@ Param keyParam(const ResultBuffer& buffer, const Cell& cell) {
             p.text = buffer.textBytes(cell);
             p.text.detach();
             break;
-        case Cell::Null: break;
+        case Cell::Null:
+            break;
     }
     return p;
 }
@@ -257,7 +283,9 @@ Param keyParam(const ResultBuffer& buffer, const Cell& cell) {
 
 // ---- Field ----
 
-const FieldDef& Field::def() const { return dataset_->fieldDef(column_); }
+const FieldDef& Field::def() const {
+    return dataset_->fieldDef(column_);
+}
 
 QVariant Dataset::pendingOrStored(int column, bool* pending) const {
     *pending = (state_ == State::Edit || state_ == State::Insert) && assigned_[column];
@@ -342,9 +370,13 @@ QDateTime Field::asDateTime() const {
     return v.toDateTime();
 }
 
-QDate Field::asDate() const { return asDateTime().date(); }
+QDate Field::asDate() const {
+    return asDateTime().date();
+}
 
-void Field::setMoney(Money v) { setValue(QVariant(v.toString())); }
+void Field::setMoney(Money v) {
+    setValue(QVariant(v.toString()));
+}
 
 void Field::setValue(const QVariant& value) {
     if (dataset_->state_ != Dataset::State::Edit && dataset_->state_ != Dataset::State::Insert)
@@ -384,12 +416,14 @@ void Dataset::open() {
     bufferColumn_.clear();
     for (int c = 0; c < buffer->columnCount(); ++c) {
         const ResultColumn& rc = buffer->columns[c];
-        if (rc.baseColumn.compare(QLatin1String(storage::kHiddenKeyColumn), Qt::CaseInsensitive) == 0) continue;
+        if (rc.baseColumn.compare(QLatin1String(storage::kHiddenKeyColumn), Qt::CaseInsensitive) == 0)
+            continue;
         defs_.push_back(FieldDef{rc.name, rc.type, rc.baseTable, rc.baseColumn});
         bufferColumn_.push_back(c);
     }
     nameIndex_.clear();
-    for (int i = static_cast<int>(defs_.size()) - 1; i >= 0; --i) nameIndex_.insert(defs_[i].name.toLower(), i);
+    for (int i = static_cast<int>(defs_.size()) - 1; i >= 0; --i)
+        nameIndex_.insert(defs_[i].name.toLower(), i);
     buffer_ = std::move(buffer);
     pending_.assign(defs_.size(), QVariant());
     assigned_.assign(defs_.size(), false);
@@ -421,7 +455,9 @@ void Dataset::setState(State state) {
     Q_EMIT stateChanged(state);
 }
 
-int Dataset::recordCount() const { return buffer_ ? static_cast<int>(buffer_->order.size()) : 0; }
+int Dataset::recordCount() const {
+    return buffer_ ? static_cast<int>(buffer_->order.size()) : 0;
+}
 
 void Dataset::setCurrent(int row, bool notify) {
     const bool changed = row != current_;
@@ -498,6 +534,49 @@ QString Dataset::text(int row, int column) const {
 QVariant Dataset::value(int row, int column) const {
     const int physical = buffer_->order.at(row);
     return cellVariant(*buffer_, buffer_->cell(physical, bufferColumn_.at(column)), defs_.at(column).type);
+}
+
+bool Dataset::utf8(int row, int column, QByteArrayView* text) const {
+    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    if (cell.kind != Cell::Text) return false;
+    *text = QByteArrayView(cell.text, static_cast<qsizetype>(cell.length));
+    return true;
+}
+
+double Dataset::number(int row, int column) const {
+    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    if (defs_.at(column).type == FieldType::Money) return cellMoney(*buffer_, cell).toDouble();
+    return cellDouble(*buffer_, cell);
+}
+
+bool Dataset::dateParts(int row, int column, QDate* day, int* seconds) const {
+    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    if (cell.kind != Cell::Text) return false;
+    const char* t = cell.text;
+    // The stored form "yyyy-MM-dd hh:mm:ss", which both engines deliver, without building a QDateTime.
+    const auto digits = [t](int at, int count) {
+        int v = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (t[i] < '0' || t[i] > '9') return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    if (cell.length == 19 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' && t[16] == ':') {
+        const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+        const int h = digits(11, 2), mi = digits(14, 2), se = digits(17, 2);
+        const QDate date(y, mo, d);
+        if (date.isValid() && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 && se < 60) {
+            *day = date;
+            *seconds = h * 3600 + mi * 60 + se;
+            return true;
+        }
+    }
+    const QDateTime parsed = datetext::parse(ResultBuffer::text(cell));
+    if (!parsed.isValid()) return false;
+    *day = parsed.date();
+    *seconds = parsed.time().msecsSinceStartOfDay() / 1000;
+    return true;
 }
 
 void Dataset::requireRow(const char* what) const {
@@ -662,14 +741,16 @@ void Dataset::writeBack() {
     if (tables.empty()) return;
     // Each table's row is found by its key; a row of a join may write to more than one table.
     std::unique_ptr<Transaction> transaction;
-    if (tables.size() > 1 && !connection_->inTransaction()) transaction = std::make_unique<Transaction>(*connection_);
+    if (tables.size() > 1 && !connection_->inTransaction())
+        transaction = std::make_unique<Transaction>(*connection_);
     std::vector<Param> keys;
     std::vector<QString> keyNames;
     for (size_t t = 0; t < tables.size(); ++t) {
         QString key;
         const int keyCol = keyColumn(tables[t], &key);
         if (keyCol < 0)
-            throw DbError(QStringLiteral("无法定位要修改的记录：查询结果中没有表“%1”的主键").arg(tables[t]), sql_);
+            throw DbError(QStringLiteral("无法定位要修改的记录：查询结果中没有表“%1”的主键").arg(tables[t]),
+                          sql_);
         const Param keyValue = keyParam(*buffer_, buffer_->cell(physical, keyCol));
         QStringList sets;
         for (size_t i = 0; i < columnsOf[t].size(); ++i)
@@ -677,9 +758,10 @@ void Dataset::writeBack() {
                         backend->placeholder(static_cast<int>(i) + 1);
         std::vector<Param> all = params[t];
         all.push_back(keyValue);
-        const QString sql = QStringLiteral("update ") + backend->quoteName(tables[t]) + QStringLiteral(" set ") +
-                            sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + backend->quoteName(key) +
-                            QLatin1Char('=') + backend->placeholder(static_cast<int>(all.size()));
+        const QString sql = QStringLiteral("update ") + backend->quoteName(tables[t]) +
+                            QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
+                            QStringLiteral(" where ") + backend->quoteName(key) + QLatin1Char('=') +
+                            backend->placeholder(static_cast<int>(all.size()));
         if (backend->exec(sql, all) == 0)
             throw DbError(QStringLiteral("要修改的记录已不存在，可能已被其他用户删除"), sql_);
         keys.push_back(keyValue);
@@ -700,7 +782,8 @@ void Dataset::deleteCurrent() {
     if (table.isEmpty()) throw DbError(QStringLiteral("该查询的结果不能删除记录"), sql_);
     QString key;
     const int keyCol = keyColumn(table, &key);
-    if (keyCol < 0) throw DbError(QStringLiteral("无法定位要删除的记录：查询结果中没有表“%1”的主键").arg(table), sql_);
+    if (keyCol < 0)
+        throw DbError(QStringLiteral("无法定位要删除的记录：查询结果中没有表“%1”的主键").arg(table), sql_);
     const int physical = buffer_->order.at(current_);
     Backend* backend = connection_->backend();
     backend->exec(QStringLiteral("delete from ") + backend->quoteName(table) + QStringLiteral(" where ") +
@@ -726,7 +809,8 @@ void Dataset::sortBy(int column, bool ascending) {
     auto less = [&](int x, int y) {
         const Cell cx = b.cell(x, bc);
         const Cell cy = b.cell(y, bc);
-        if (cx.kind == Cell::Null || cy.kind == Cell::Null) return cx.kind == Cell::Null && cy.kind != Cell::Null;
+        if (cx.kind == Cell::Null || cy.kind == Cell::Null)
+            return cx.kind == Cell::Null && cy.kind != Cell::Null;
         if (numeric) return cellDouble(b, cx) < cellDouble(b, cy);
         if (cx.kind == Cell::Text && cy.kind == Cell::Text) return b.text(cx) < b.text(cy);
         return cellString(b, cx, type) < cellString(b, cy, type);
@@ -734,7 +818,8 @@ void Dataset::sortBy(int column, bool ascending) {
     if (ascending)
         std::stable_sort(buffer_->order.begin(), buffer_->order.end(), less);
     else
-        std::stable_sort(buffer_->order.begin(), buffer_->order.end(), [&](int x, int y) { return less(y, x); });
+        std::stable_sort(buffer_->order.begin(), buffer_->order.end(),
+                         [&](int x, int y) { return less(y, x); });
     Q_EMIT rowsChanged();
     if (keep >= 0) {
         const auto it = std::find(buffer_->order.begin(), buffer_->order.end(), keep);

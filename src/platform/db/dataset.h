@@ -20,16 +20,16 @@ struct Param;
 
 // One visible column of a dataset.
 struct FieldDef {
-    QString name;         // as the engine names it (alias included)
+    QString name;  // as the engine names it (alias included)
     FieldType type = FieldType::Text;
-    QString baseTable;    // table and column the value comes from; empty for computed columns
+    QString baseTable;  // table and column the value comes from; empty for computed columns
     QString baseColumn;
 };
 
 // Access to one column of a dataset's current row (like a TField). Reads see the pending value while the
 // row is being edited or appended.
 class Field {
-public:
+  public:
     Field(Dataset* dataset, int column) : dataset_(dataset), column_(column) {}
 
     const FieldDef& def() const;
@@ -38,8 +38,8 @@ public:
 
     bool isNull() const;
     // Text as an operator would read it: dates "yyyy-MM-dd", date-times "yyyy-MM-dd hh:mm:ss" (the time is
-    // left out at midnight), money and floats in plain decimal without trailing zeros, booleans "True"/"False",
-    // null as "".
+    // left out at midnight), money and floats in plain decimal without trailing zeros, booleans
+    // "True"/"False", null as "".
     QString asString() const;
     qint64 asInteger() const;  // 0 for null or a value that is not a number
     double asFloat() const;
@@ -60,7 +60,7 @@ public:
     void setDateTime(const QDateTime& v) { setValue(QVariant(v)); }
     void setDate(const QDate& v) { setValue(QVariant(v.startOfDay())); }
 
-private:
+  private:
     Dataset* dataset_;
     int column_;
 };
@@ -69,7 +69,7 @@ private:
 // fields by name and position, and append/edit/post/cancel/delete written back to the base table by its key.
 class Dataset : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     explicit Dataset(Connection* connection = nullptr, QObject* parent = nullptr);
@@ -115,6 +115,14 @@ public:
     bool isNull(int row, int column) const;
     QString text(int row, int column) const;  // as Field::asString
     QVariant value(int row, int column) const;
+    // Bulk reads for exports and sums: no QString or QVariant is built.
+    // The stored UTF-8 text of a value held as text; false for null and for numbers stored as numbers.
+    bool utf8(int row, int column, QByteArrayView* text) const;
+    // A number as a double (money rounded to four places); 0 for null.
+    double number(int row, int column) const;
+    // A date or date-time as its day and the seconds after midnight; false for null or a text that is no
+    // date.
+    bool dateParts(int row, int column, QDate* day, int* seconds) const;
 
     // Editing. append() adds a new row after the last one and makes it current; post() writes it (insert or
     // update by the base table's key, then reads the stored row back, keys and defaults included).
@@ -127,13 +135,13 @@ public:
     // Client-side sort of the fetched rows by one column (nulls first when ascending).
     void sortBy(int column, bool ascending);
 
-signals:
+  signals:
     void currentRowChanged(int row);
     // Rows were fetched, added, removed, changed or reordered.
     void rowsChanged();
     void stateChanged(db::Dataset::State state);
 
-private:
+  private:
     friend class Field;
     void setCurrent(int row, bool notify = true);
     void setState(State state);
@@ -151,10 +159,10 @@ private:
     State state_ = State::Inactive;
     std::vector<FieldDef> defs_;
     std::vector<int> bufferColumn_;  // visible column -> result column (the hidden key is not visible)
-    QHash<QString, int> nameIndex_;   // lower-case name -> first visible column of that name
+    QHash<QString, int> nameIndex_;  // lower-case name -> first visible column of that name
     std::unique_ptr<ResultBuffer> buffer_;
     std::unique_ptr<ResultBuffer> spare_;  // the memory of the last result, reused by the next open
-    std::vector<QVariant> pending_;  // per visible column while editing
+    std::vector<QVariant> pending_;        // per visible column while editing
     std::vector<bool> assigned_;
     int current_ = -1;
     int editRow_ = -1;  // row being edited, or the appended row
