@@ -26,12 +26,15 @@ QString benchDirectory() {
     return dir;
 }
 
-QString sqliteFile() { return benchDirectory() + QStringLiteral("/large.mdb"); }
+QString sqliteFile() {
+    return benchDirectory() + QStringLiteral("/large.mdb");
+}
 
 QString serverConnectionString(const QString& catalog) {
     const QString server = qEnvironmentVariable("KARTOVIA_TEST_PG_SERVER");
     if (server.isEmpty()) throw std::runtime_error("KARTOVIA_TEST_PG_SERVER is not set");
-    return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=") +
+    return QStringLiteral(
+               "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=") +
            catalog + QStringLiteral(";Data Source=") + server;
 }
 
@@ -39,17 +42,25 @@ QString serverConnectionString(const QString& catalog) {
 // machine measures the same data.
 using RowWriter = std::function<void(const QStringList& values)>;
 
-const QStringList kVehicleColumns = {"车牌号", "车型", "车名", "颜色", "里程", "下次验车", "登记日期", "租车押金",
-                                     "时租价格", "日租价格", "月租价格", "年租价格", "日限里程", "超里程罚金",
-                                     "状态", "备注"};
-const QStringList kPartyColumns = {"编号", "登记日期", "姓名", "性别", "证件", "证件号码", "联系电话", "联系地址"};
-const QStringList kRentalColumns = {"合同号", "客户编号", "客户类型", "车牌号", "租赁类型", "租赁模式", "租车时间",
-                                    "还车时间", "实际还车时间", "司机", "押金", "租金总计", "实收金额", "分期结算",
-                                    "状态", "经手人", "操作员", "登记日期", "备注"};
+const QStringList kVehicleColumns = {"车牌号",   "车型",       "车名",     "颜色",     "里程",     "下次验车",
+                                     "登记日期", "租车押金",   "时租价格", "日租价格", "月租价格", "年租价格",
+                                     "日限里程", "超里程罚金", "状态",     "备注"};
+const QStringList kPartyColumns = {"编号", "登记日期", "姓名",     "性别",
+                                   "证件", "证件号码", "联系电话", "联系地址"};
+const QStringList kRentalColumns = {"合同号",   "客户编号", "客户类型", "车牌号",       "租赁类型",
+                                    "租赁模式", "租车时间", "还车时间", "实际还车时间", "司机",
+                                    "押金",     "租金总计", "实收金额", "分期结算",     "状态",
+                                    "经手人",   "操作员",   "登记日期", "备注"};
 
-QString plate(int i) { return QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')); }
-QString number(int i) { return QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')); }
-QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+QString plate(int i) {
+    return QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+QString number(int i) {
+    return QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+QString stamp(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
 
 void vehicles(int count, const RowWriter& write) {
     static const QStringList types = {"轿车", "越野车", "商务车", "客车"};
@@ -71,7 +82,8 @@ void parties(int count, const RowWriter& write) {
         write({number(i), stamp(base.addDays(i % 1500)), QStringLiteral("客户%1").arg(i),
                i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QStringLiteral("身份证"),
                QStringLiteral("1101011980%1").arg(i, 8, 10, QLatin1Char('0')),
-               QStringLiteral("1380000%1").arg(i % 10000, 4, 10, QLatin1Char('0')), QStringLiteral("北京市朝阳区")});
+               QStringLiteral("1380000%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
+               QStringLiteral("北京市朝阳区")});
     }
 }
 
@@ -84,14 +96,16 @@ void rentals(int count, int vehicleCount, int partyCount, const RowWriter& write
         const QDateTime out = base.addDays(day).addSecs((i % 180) * 240);
         const QDateTime due = out.addDays(1 + i % 7);
         const QString state = states[i % states.size()];
-        write({out.toString(QStringLiteral("yyyyMMdd")) + number((i - 1) % 180 + 1), number(1 + i % partyCount),
-               i % 3 ? QStringLiteral("普通") : QStringLiteral("会员"), plate(1 + i % vehicleCount) + QLatin1Char('/'),
-               QStringLiteral("单车租赁"), QStringLiteral("日租"), stamp(out), stamp(due),
-               state == QStringLiteral("未结算") ? QString() : stamp(due.addSecs(3600)), QStringLiteral("张师傅/"),
-               QStringLiteral("3000"), QString::number(200 * (1 + i % 7)), QString::number(150 * (1 + i % 7)),
+        write({out.toString(QStringLiteral("yyyyMMdd")) + number((i - 1) % 180 + 1),
+               number(1 + i % partyCount), i % 3 ? QStringLiteral("普通") : QStringLiteral("会员"),
+               plate(1 + i % vehicleCount) + QLatin1Char('/'), QStringLiteral("单车租赁"),
+               QStringLiteral("日租"), stamp(out), stamp(due),
+               state == QStringLiteral("未结算") ? QString() : stamp(due.addSecs(3600)),
+               QStringLiteral("张师傅/"), QStringLiteral("3000"), QString::number(200 * (1 + i % 7)),
+               QString::number(150 * (1 + i % 7)),
                state == QStringLiteral("部分结算") ? QStringLiteral("1") : QStringLiteral("0"), state,
-               QStringLiteral("经手人"), QStringLiteral("超级管理员"), stamp(QDateTime(out.date(), QTime(0, 0))),
-               QString()});
+               QStringLiteral("经手人"), QStringLiteral("超级管理员"),
+               stamp(QDateTime(out.date(), QTime(0, 0))), QString()});
     }
 }
 
@@ -101,9 +115,10 @@ void sqliteBulk(sqlite3* handle, const QString& table, const QStringList& column
                 const std::function<void(const RowWriter&)>& produce) {
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-    const QByteArray sql = (QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(',') +
-                            QStringLiteral(") values (") + marks.join(',') + QStringLiteral(")"))
-                               .toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(',') +
+         QStringLiteral(") values (") + marks.join(',') + QStringLiteral(")"))
+            .toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(handle));
@@ -128,22 +143,27 @@ void generateSqlite(const LargeDbSize& size) {
     std::fprintf(stderr, "generating %s ...\n", qPrintable(file));
     {
         sqlite3* handle = nullptr;
-        sqlite3_open_v2(partial.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(partial.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
         sqlite3_close(handle);
         db::Connection c;
-        c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + db::quoteConnectionValue(partial));
+        c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+               db::quoteConnectionValue(partial));
         schema::createSchema(c);
         schema::insertInitialData(c);
     }
     sqlite3* handle = nullptr;
     sqlite3_open_v2(partial.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(handle, "pragma synchronous=off; begin", nullptr, nullptr, nullptr);
-    sqliteBulk(handle, QStringLiteral("车辆档案"), kVehicleColumns, [&](const RowWriter& w) { vehicles(size.vehicles, w); });
+    sqliteBulk(handle, QStringLiteral("车辆档案"), kVehicleColumns,
+               [&](const RowWriter& w) { vehicles(size.vehicles, w); });
     QStringList customerColumns = kPartyColumns, memberColumns = kPartyColumns;
     customerColumns[0] = QStringLiteral("客户编号");
     memberColumns[0] = QStringLiteral("会员编号");
-    sqliteBulk(handle, QStringLiteral("客户档案"), customerColumns, [&](const RowWriter& w) { parties(size.customers, w); });
-    sqliteBulk(handle, QStringLiteral("会员档案"), memberColumns, [&](const RowWriter& w) { parties(size.members, w); });
+    sqliteBulk(handle, QStringLiteral("客户档案"), customerColumns,
+               [&](const RowWriter& w) { parties(size.customers, w); });
+    sqliteBulk(handle, QStringLiteral("会员档案"), memberColumns,
+               [&](const RowWriter& w) { parties(size.members, w); });
     sqliteBulk(handle, QStringLiteral("车辆出租"), kRentalColumns,
                [&](const RowWriter& w) { rentals(size.rentals, size.vehicles, size.customers, w); });
     if (sqlite3_exec(handle, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -165,9 +185,9 @@ QByteArray copyField(const QString& value) {
 
 void pgBulk(PGconn* conn, const QString& table, const QStringList& columns,
             const std::function<void(const RowWriter&)>& produce) {
-    const QByteArray sql =
-        (QStringLiteral("copy ") + table + QStringLiteral(" (") + columns.join(',') + QStringLiteral(") from stdin"))
-            .toUtf8();
+    const QByteArray sql = (QStringLiteral("copy ") + table + QStringLiteral(" (") + columns.join(',') +
+                            QStringLiteral(") from stdin"))
+                               .toUtf8();
     PGresult* r = PQexec(conn, sql.constData());
     if (PQresultStatus(r) != PGRES_COPY_IN) throw std::runtime_error(PQerrorMessage(conn));
     PQclear(r);
@@ -197,7 +217,8 @@ void generatePostgres(const LargeDbSize& size) {
     db::Connection admin;
     admin.open(serverConnectionString(QStringLiteral("pubs")));
     admin.executeNative(QStringLiteral("drop database if exists ") + kServerDatabase);
-    admin.executeNative(QStringLiteral("create database ") + kServerDatabase + QStringLiteral(" template template0 encoding 'UTF8'"));
+    admin.executeNative(QStringLiteral("create database ") + kServerDatabase +
+                        QStringLiteral(" template template0 encoding 'UTF8'"));
     {
         db::Connection c;
         c.open(serverConnectionString(kServerDatabase));
@@ -206,12 +227,15 @@ void generatePostgres(const LargeDbSize& size) {
     }
     PGconn* conn = PQconnectdb(largeDatabaseNativeTarget(db::EngineKind::PostgreSQL).toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn));
-    pgBulk(conn, QStringLiteral("车辆档案"), kVehicleColumns, [&](const RowWriter& w) { vehicles(size.vehicles, w); });
+    pgBulk(conn, QStringLiteral("车辆档案"), kVehicleColumns,
+           [&](const RowWriter& w) { vehicles(size.vehicles, w); });
     QStringList customerColumns = kPartyColumns, memberColumns = kPartyColumns;
     customerColumns[0] = QStringLiteral("客户编号");
     memberColumns[0] = QStringLiteral("会员编号");
-    pgBulk(conn, QStringLiteral("客户档案"), customerColumns, [&](const RowWriter& w) { parties(size.customers, w); });
-    pgBulk(conn, QStringLiteral("会员档案"), memberColumns, [&](const RowWriter& w) { parties(size.members, w); });
+    pgBulk(conn, QStringLiteral("客户档案"), customerColumns,
+           [&](const RowWriter& w) { parties(size.customers, w); });
+    pgBulk(conn, QStringLiteral("会员档案"), memberColumns,
+           [&](const RowWriter& w) { parties(size.members, w); });
     pgBulk(conn, QStringLiteral("车辆出租"), kRentalColumns,
            [&](const RowWriter& w) { rentals(size.rentals, size.vehicles, size.customers, w); });
     PQclear(PQexec(conn, "analyze"));
@@ -242,10 +266,10 @@ QString largeDatabaseNativeTarget(db::EngineKind engine) {
 }
 
 QString largeDatabase(db::EngineKind engine, const LargeDbSize& size) {
-    const QString connection =
-        engine == db::EngineKind::SQLite
-            ? QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + db::quoteConnectionValue(sqliteFile())
-            : serverConnectionString(kServerDatabase);
+    const QString connection = engine == db::EngineKind::SQLite
+                                   ? QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                         db::quoteConnectionValue(sqliteFile())
+                                   : serverConnectionString(kServerDatabase);
     if (!complete(connection, size)) {
         if (engine == db::EngineKind::SQLite)
             generateSqlite(size);

@@ -39,14 +39,18 @@ void loadIntoNewDataset(benchmark::State& state, db::EngineKind engine) {
     state.counters["rows"] = rows;
 }
 
-void BM_LoadRentals_SQLite_Layer(benchmark::State& state) { loadThroughLayer(state, db::EngineKind::SQLite); }
+void BM_LoadRentals_SQLite_Layer(benchmark::State& state) {
+    loadThroughLayer(state, db::EngineKind::SQLite);
+}
 void BM_LoadRentals_SQLite_NewDataset_Layer(benchmark::State& state) {
     loadIntoNewDataset(state, db::EngineKind::SQLite);
 }
 void BM_LoadRentals_PostgreSQL_NewDataset_Layer(benchmark::State& state) {
     loadIntoNewDataset(state, db::EngineKind::PostgreSQL);
 }
-void BM_LoadRentals_PostgreSQL_Layer(benchmark::State& state) { loadThroughLayer(state, db::EngineKind::PostgreSQL); }
+void BM_LoadRentals_PostgreSQL_Layer(benchmark::State& state) {
+    loadThroughLayer(state, db::EngineKind::PostgreSQL);
+}
 
 void BM_LoadRentals_SQLite_Engine(benchmark::State& state) {
     largeDatabase(db::EngineKind::SQLite);
@@ -65,9 +69,14 @@ void BM_LoadRentals_SQLite_Engine(benchmark::State& state) {
             ++rows;
             for (int c = 0; c < n; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_INTEGER: bytes += static_cast<size_t>(sqlite3_column_int64(stmt, c)) & 1; break;
-                    case SQLITE_FLOAT: bytes += sqlite3_column_double(stmt, c) > 0; break;
-                    case SQLITE_NULL: break;
+                    case SQLITE_INTEGER:
+                        bytes += static_cast<size_t>(sqlite3_column_int64(stmt, c)) & 1;
+                        break;
+                    case SQLITE_FLOAT:
+                        bytes += sqlite3_column_double(stmt, c) > 0;
+                        break;
+                    case SQLITE_NULL:
+                        break;
                     default:
                         benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
                         bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));

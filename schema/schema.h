@@ -19,8 +19,8 @@ enum class ColumnType { Auto, Integer, Float, Money, Boolean, Date, DateTime, Te
 struct Column {
     QString name;
     ColumnType type = ColumnType::Text;
-    int width = 0;          // text columns: maximum length, 0 for none
-    QString defaultValue;   // SQL literal valid on both engines ("0", "1"); empty for none
+    int width = 0;         // text columns: maximum length, 0 for none
+    QString defaultValue;  // SQL literal valid on both engines ("0", "1"); empty for none
     bool notNull = false;
 };
 

@@ -1,14 +1,12 @@
 #include "pausedlg.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
+#include "app/passwordwindow.h"
 #include "app/session.h"
 #include "app/wakeupdlg.h"
 #include "platform/db/dberror.h"
@@ -27,29 +25,11 @@ TfrmPause::TfrmPause(Session& session, QWidget* parent) : QDialog(parent), sessi
     setWindowTitle(QStringLiteral("挂起离开"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    Label1 = new QLabel(QStringLiteral("口    令"), this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Label1->setBuddy(Edit1);
     BitBtn1 = new QPushButton(QStringLiteral("挂起"), this);
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
     // Enter is handled by the window itself (it moves the focus to "挂起" first).
-    for (QPushButton* button : {BitBtn1, BitBtn2}) {
-        button->setAutoDefault(false);
-        button->setMinimumWidth(80);
-    }
-
-    auto* inputs = new QGridLayout;
-    inputs->addWidget(Label1, 0, 0);
-    inputs->addWidget(Edit1, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(inputs);
-    layout->addLayout(buttons);
-    setFixedSize(300, 120);
+    for (QPushButton* button : {BitBtn1, BitBtn2}) button->setAutoDefault(false);
+    layOutPasswordWindow(this, &Label1, &Edit1, {BitBtn1, BitBtn2});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmPause::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmPause::BitBtn2Click);

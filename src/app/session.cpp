@@ -21,7 +21,8 @@ Session::Session(Services services, const QString& executableDir)
       connection_(std::make_unique<db::Connection>()),
       bast_(std::make_unique<TBast>(services_.clock.get(), services_.messages.get())),
       ini_(std::make_unique<TIniIo>()),
-      excelIo_(std::make_unique<TExcelIo>(services_.messages.get(), services_.files.get(), services_.shell.get())),
+      excelIo_(
+          std::make_unique<TExcelIo>(services_.messages.get(), services_.files.get(), services_.shell.get())),
       operatorRow_(std::make_unique<db::Dataset>(connection_.get())) {
     bast_->SetAdoConnection(connection_.get());
     bast_->SetModalRunner(services_.modal.get());

@@ -58,7 +58,7 @@ class Session {
     TBast& bast() { return *bast_; }                       // Bast1, working on connection()
     TIniIo& ini() { return *ini_; }                        // IniIo1
     TExcelIo& excelIo() { return *excelIo_; }              // ExcelIo1, exporting from connection()
-    db::Dataset& operatorRow() { return *operatorRow_; }  // ADOQuery1: after login, on the operator's row
+    db::Dataset& operatorRow() { return *operatorRow_; }   // ADOQuery1: after login, on the operator's row
 
     // The directory of the executable, always ending with "/".
     const QString& executableDir() const { return executableDir_; }

@@ -1,13 +1,11 @@
 #include "wakeupdlg.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
+#include "app/passwordwindow.h"
 #include "app/pausedlg.h"
 #include "app/session.h"
 
@@ -18,24 +16,9 @@ Tfrmwakeup::Tfrmwakeup(Session& session, QDialog* pauseWindow, QWidget* parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     // Nothing else of the program can be used while the lock is shown, its shortcuts included.
     setWindowModality(Qt::ApplicationModal);
-    Label1 = new QLabel(QStringLiteral("口    令"), this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Label1->setBuddy(Edit1);
     BitBtn1 = new QPushButton(QStringLiteral("解除"), this);
     BitBtn1->setDefault(true);
-    BitBtn1->setMinimumWidth(80);
-
-    auto* inputs = new QGridLayout;
-    inputs->addWidget(Label1, 0, 0);
-    inputs->addWidget(Edit1, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(inputs);
-    layout->addLayout(buttons);
-    setFixedSize(300, 120);
+    layOutPasswordWindow(this, &Label1, &Edit1, {BitBtn1});
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmwakeup::BitBtn1Click);
 }

@@ -15,12 +15,14 @@ using db::Money;
 namespace {
 
 class DatasetTest : public EngineTest {
-protected:
+  protected:
     // A rental row written through SQL, in the program's own dialect.
     void insertRental(const QString& number, const QString& state, const QString& due) {
-        conn().execute(QStringLiteral("insert into 车辆出租 (合同号,客户编号,客户类型,车牌号,还车时间,租金总计,状态) values (") +
-                       s(number) + "," + s("00001") + "," + s("普通") + "," + s("京A1/") + "," + d(due) + ",300," +
-                       s(state) + ")");
+        conn().execute(
+            QStringLiteral(
+                "insert into 车辆出租 (合同号,客户编号,客户类型,车牌号,还车时间,租金总计,状态) values (") +
+            s(number) + "," + s("00001") + "," + s("普通") + "," + s("京A1/") + "," + d(due) + ",300," +
+            s(state) + ")");
     }
 };
 
@@ -108,7 +110,8 @@ TEST_P(DatasetTest, TheEditedRowOfAJoinWritesToItsOwnTable) {
                    d("2008-05-10") + ",300)");
     Dataset ds(&conn());
     ds.open(
-        "select 分期结算.id as idkey,合同号,登记日期,客户类型,客户编号,车牌号,结算日期,结算金额 from 车辆出租,分期结算 "
+        "select 分期结算.id as idkey,合同号,登记日期,客户类型,客户编号,车牌号,结算日期,结算金额 from "
+        "车辆出租,分期结算 "
         "where 车辆出租.合同号=分期结算.关联合同 order by 结算日期 desc");
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.fieldDef(ds.fieldIndex("idkey")).baseTable, "分期结算");
@@ -128,8 +131,8 @@ TEST_P(DatasetTest, TypeClassesComeFromTheDeclaredColumnsEvenForAnEmptyResult) {
     ds.open("select Top 1 * from [车辆出租]");
     ASSERT_TRUE(ds.isEmpty());
     const std::vector<std::pair<const char*, FieldType>> expected = {
-        {"ID", FieldType::AutoInc},       {"合同号", FieldType::Text},     {"租车时间", FieldType::DateTime},
-        {"登记日期", FieldType::Date},    {"押金", FieldType::Money},      {"分期结算", FieldType::Boolean},
+        {"ID", FieldType::AutoInc},    {"合同号", FieldType::Text}, {"租车时间", FieldType::DateTime},
+        {"登记日期", FieldType::Date}, {"押金", FieldType::Money},  {"分期结算", FieldType::Boolean},
         {"备注", FieldType::Memo},
     };
     for (const auto& [name, type] : expected) {

@@ -152,14 +152,14 @@ class FakeReportOutput : public report::Output {
     struct Job {
         QString action;  // "preview", "print" or "pdf"
         report::Document::Kind kind = report::Document::Kind::Form;
-        QString name;                    // form name or report title
-        QMap<QString, QString> fields;   // forms: the fields as filled
-        QStringList hiddenGroups;        // forms
-        int rowCount = 0;                // list reports
-        std::vector<QStringList> rows;   // list reports: the printed texts per row
-        QString printDate;               // list reports: the print date line
-        QString period;                  // list reports: the period line
-        QString path;                    // "pdf": the file
+        QString name;                   // form name or report title
+        QMap<QString, QString> fields;  // forms: the fields as filled
+        QStringList hiddenGroups;       // forms
+        int rowCount = 0;               // list reports
+        std::vector<QStringList> rows;  // list reports: the printed texts per row
+        QString printDate;              // list reports: the print date line
+        QString period;                 // list reports: the period line
+        QString path;                   // "pdf": the file
     };
     void preview(report::Document& document) override { record("preview", document, QString()); }
     bool print(report::Document& document) override {

@@ -19,7 +19,8 @@ std::atomic<int> counter{0};
 
 QString scratchDirectory() {
     static const QString dir = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/kartovia-tests-") + QString::number(getpid());
+        const QString path =
+            QDir::tempPath() + QStringLiteral("/kartovia-tests-") + QString::number(getpid());
         QDir().mkpath(path);
         return path;
     }();
@@ -29,7 +30,7 @@ QString scratchDirectory() {
 // The template database of this test process, created once with the schema; every test database is a
 // copy of it, which is much faster than running the DDL each time.
 class PostgresTemplate {
-public:
+  public:
     static PostgresTemplate& instance() {
         static PostgresTemplate t;
         return t;
@@ -50,11 +51,12 @@ public:
         }
     }
 
-private:
+  private:
     void create() {
         const QString name = QStringLiteral("kt_tpl_") + QString::number(getpid());
         admin().executeNative(QStringLiteral("drop database if exists ") + name);
-        admin().executeNative(QStringLiteral("create database ") + name + QStringLiteral(" template template0 encoding 'UTF8'"));
+        admin().executeNative(QStringLiteral("create database ") + name +
+                              QStringLiteral(" template template0 encoding 'UTF8'"));
         db::Connection c;
         c.open(TestDatabase::serverConnectionString(name));
         schema::createSchema(c);
@@ -81,10 +83,12 @@ QString TestDatabase::serverConnectionString(const QString& catalog) {
     if (user.isEmpty())
         text += QStringLiteral("Integrated Security=SSPI;Persist Security Info=False;");
     else
-        text += QStringLiteral("Password=") + db::quoteConnectionValue(qEnvironmentVariable("KARTOVIA_TEST_PG_PASSWORD")) +
+        text += QStringLiteral("Password=") +
+                db::quoteConnectionValue(qEnvironmentVariable("KARTOVIA_TEST_PG_PASSWORD")) +
                 QStringLiteral(";Persist Security Info=True;User ID=") + db::quoteConnectionValue(user) +
                 QLatin1Char(';');
-    return text + QStringLiteral("Initial Catalog=") + catalog + QStringLiteral(";Data Source=") + serverDataSource();
+    return text + QStringLiteral("Initial Catalog=") + catalog + QStringLiteral(";Data Source=") +
+           serverDataSource();
 }
 
 TestDatabase::TestDatabase(db::EngineKind engine, bool withInitialData) : engine_(engine) {
@@ -94,18 +98,22 @@ TestDatabase::TestDatabase(db::EngineKind engine, bool withInitialData) : engine
         location_ = scratchDirectory() + QStringLiteral("/db") + QString::number(n) + QStringLiteral(".mdb");
         QFile::remove(location_);
         sqlite3* handle = nullptr;
-        sqlite3_open_v2(location_.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(location_.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
         sqlite3_close(handle);
-        connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
-                            db::quoteConnectionValue(location_) +
-                            QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=vexum4418");
+        connectionString_ =
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+            db::quoteConnectionValue(location_) +
+            QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=vexum4418");
         connection_->open(connectionString_);
         schema::createSchema(*connection_);
     } else {
         PostgresTemplate& t = PostgresTemplate::instance();
-        location_ = QStringLiteral("kt_t_") + QString::number(getpid()) + QLatin1Char('_') + QString::number(n);
+        location_ =
+            QStringLiteral("kt_t_") + QString::number(getpid()) + QLatin1Char('_') + QString::number(n);
         t.admin().executeNative(QStringLiteral("drop database if exists ") + location_);
-        t.admin().executeNative(QStringLiteral("create database ") + location_ + QStringLiteral(" template ") + t.name());
+        t.admin().executeNative(QStringLiteral("create database ") + location_ +
+                                QStringLiteral(" template ") + t.name());
         connectionString_ = serverConnectionString(location_);
         connection_->open(connectionString_);
     }
@@ -119,8 +127,8 @@ TestDatabase::~TestDatabase() {
         return;
     }
     try {
-        PostgresTemplate::instance().admin().executeNative(QStringLiteral("drop database if exists ") + location_ +
-                                                           QStringLiteral(" with (force)"));
+        PostgresTemplate::instance().admin().executeNative(QStringLiteral("drop database if exists ") +
+                                                           location_ + QStringLiteral(" with (force)"));
     } catch (...) {
     }
 }

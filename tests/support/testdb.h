@@ -13,7 +13,7 @@
 // user). Both are created from the schema with the initial data. A missing server fails the test; an
 // engine is never skipped silently.
 class TestDatabase {
-public:
+  public:
     explicit TestDatabase(db::EngineKind engine, bool withInitialData = true);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -31,7 +31,7 @@ public:
     static QString serverConnectionString(const QString& catalog);
     static QString serverDataSource();
 
-private:
+  private:
     db::EngineKind engine_;
     QString connectionString_;
     QString location_;
@@ -40,7 +40,7 @@ private:
 
 // Base of tests that run once per engine: INSTANTIATE with KT_BOTH_ENGINES(Suite).
 class EngineTest : public ::testing::TestWithParam<db::EngineKind> {
-protected:
+  protected:
     void SetUp() override { database_ = std::make_unique<TestDatabase>(GetParam()); }
     void TearDown() override { database_.reset(); }
 
@@ -53,15 +53,17 @@ protected:
     QString trueLiteral() const { return isSqlite() ? QStringLiteral("True") : QStringLiteral("1"); }
     QString falseLiteral() const { return isSqlite() ? QStringLiteral("False") : QStringLiteral("0"); }
 
-private:
+  private:
     std::unique_ptr<TestDatabase> database_;
 };
 
 std::string engineName(const ::testing::TestParamInfo<db::EngineKind>& info);
 
-#define KT_BOTH_ENGINES(Suite)                                                                            \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                              \
-                             ::testing::Values(db::EngineKind::SQLite, db::EngineKind::PostgreSQL), engineName)
+#define KT_BOTH_ENGINES(Suite) \
+    INSTANTIATE_TEST_SUITE_P(  \
+        Engines, Suite, ::testing::Values(db::EngineKind::SQLite, db::EngineKind::PostgreSQL), engineName)
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+inline void PrintTo(const QString& value, std::ostream* os) {
+    *os << '"' << value.toStdString() << '"';
+}

@@ -60,7 +60,7 @@ struct ResultColumn {
 
 // Rows that stay in an engine's own result (the server's), read in place.
 class RowSource {
-public:
+  public:
     virtual ~RowSource() = default;
     virtual Cell cell(int row, int column) const = 0;
 };
@@ -91,8 +91,12 @@ struct ResultBuffer {
         std::memcpy(&end, offsets + 4 * (column + 1), 4);
         const char* value = offsets + 4 * (n + 1) + begin;
         switch (c.kind) {
-            case Cell::Int: std::memcpy(&c.i, value, 8); break;
-            case Cell::Real: std::memcpy(&c.d, value, 8); break;
+            case Cell::Int:
+                std::memcpy(&c.i, value, 8);
+                break;
+            case Cell::Real:
+                std::memcpy(&c.d, value, 8);
+                break;
             default:
                 c.text = value;
                 c.length = end - begin;
@@ -132,7 +136,7 @@ struct ResultBuffer {
     }
     static QString text(const Cell& c) { return QString::fromUtf8(c.text, static_cast<qsizetype>(c.length)); }
 
-private:
+  private:
     static size_t alignedKinds(size_t n) { return (n + 3) & ~size_t(3); }
 
     const char* storeRecord(const Cell* cells) {
@@ -151,13 +155,20 @@ private:
             record[c] = static_cast<char>(cells[c].kind);
             std::memcpy(offsets + 4 * c, &at, 4);
             switch (cells[c].kind) {
-                case Cell::Int: std::memcpy(values + at, &cells[c].i, 8); at += 8; break;
-                case Cell::Real: std::memcpy(values + at, &cells[c].d, 8); at += 8; break;
+                case Cell::Int:
+                    std::memcpy(values + at, &cells[c].i, 8);
+                    at += 8;
+                    break;
+                case Cell::Real:
+                    std::memcpy(values + at, &cells[c].d, 8);
+                    at += 8;
+                    break;
                 case Cell::Text:
                     if (cells[c].length) std::memcpy(values + at, cells[c].text, cells[c].length);
                     at += cells[c].length;
                     break;
-                case Cell::Null: break;
+                case Cell::Null:
+                    break;
             }
         }
         std::memcpy(offsets + 4 * n, &at, 4);
@@ -215,7 +226,7 @@ struct TableInfo {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual void open(const ConnectionSpec& spec) = 0;
     virtual void close() = 0;

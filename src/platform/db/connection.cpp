@@ -14,7 +14,6 @@ QString postgresDatabaseName(const QString& catalog) {
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
-
 void Connection::open(const QString& connectionString) {
     close();
     const ConnectionSpec spec = ConnectionSpec::parse(connectionString);
@@ -32,9 +31,13 @@ void Connection::close() {
     inTransaction_ = false;
 }
 
-bool Connection::isOpen() const { return backend_ && backend_->isOpen(); }
+bool Connection::isOpen() const {
+    return backend_ && backend_->isOpen();
+}
 
-QString Connection::currentDatabase() const { return backend_ ? backend_->currentDatabase() : QString(); }
+QString Connection::currentDatabase() const {
+    return backend_ ? backend_->currentDatabase() : QString();
+}
 
 void Connection::requireOpen(const QString& statement) const {
     if (!isOpen()) throw DbError(QStringLiteral("数据库连接没有打开"), statement);
@@ -44,11 +47,20 @@ qint64 Connection::execute(const QString& programSql) {
     requireOpen(programSql);
     const TranslatedStatement st = SqlTranslator::translate(programSql, engine());
     switch (st.kind) {
-        case TranslatedStatement::Kind::Plain: return backend_->exec(st.sql);
-        case TranslatedStatement::Kind::UseDatabase: useDatabase(st.database); return 0;
-        case TranslatedStatement::Kind::DropDatabase: backend_->dropDatabase(st.database); return 0;
-        case TranslatedStatement::Kind::BackupDatabase: backupTo(st.file); return 0;
-        case TranslatedStatement::Kind::RestoreDatabase: restoreDatabase(st.database, st.file); return 0;
+        case TranslatedStatement::Kind::Plain:
+            return backend_->exec(st.sql);
+        case TranslatedStatement::Kind::UseDatabase:
+            useDatabase(st.database);
+            return 0;
+        case TranslatedStatement::Kind::DropDatabase:
+            backend_->dropDatabase(st.database);
+            return 0;
+        case TranslatedStatement::Kind::BackupDatabase:
+            backupTo(st.file);
+            return 0;
+        case TranslatedStatement::Kind::RestoreDatabase:
+            restoreDatabase(st.database, st.file);
+            return 0;
     }
     return 0;
 }
@@ -96,7 +108,9 @@ void Connection::useDatabase(const QString& database) {
     backend_->useDatabase(database);
 }
 
-Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.beginTransaction(); }
+Transaction::Transaction(Connection& connection) : connection_(connection) {
+    connection_.beginTransaction();
+}
 
 Transaction::~Transaction() {
     if (done_) return;

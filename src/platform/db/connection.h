@@ -14,7 +14,7 @@ class Backend;
 // in the program's dialect and translated for the engine; "use", "drop database", "backup database" and
 // "restore database" are carried out as operations.
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -56,7 +56,7 @@ public:
 
     Backend* backend() const { return backend_.get(); }
 
-private:
+  private:
     void requireOpen(const QString& statement) const;
 
     QString connectionString_;
@@ -67,14 +67,14 @@ private:
 
 // Runs a group of statements as one unit: committed by commit(), rolled back when left without it.
 class Transaction {
-public:
+  public:
     explicit Transaction(Connection& connection);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     Connection& connection_;
     bool done_ = false;
 };

@@ -33,11 +33,16 @@ FieldType typeFromSqliteDeclared(const QString& declared, bool isIntegerPrimaryK
 FieldType typeFromPostgresName(const QString& typeName, bool isIdentity);
 }  // namespace storage
 
-inline bool isTextual(FieldType t) { return t == FieldType::Text || t == FieldType::Memo; }
-inline bool isNumeric(FieldType t) {
-    return t == FieldType::Integer || t == FieldType::AutoInc || t == FieldType::Float || t == FieldType::Money;
+inline bool isTextual(FieldType t) {
+    return t == FieldType::Text || t == FieldType::Memo;
 }
-inline bool isTemporal(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
+inline bool isNumeric(FieldType t) {
+    return t == FieldType::Integer || t == FieldType::AutoInc || t == FieldType::Float ||
+           t == FieldType::Money;
+}
+inline bool isTemporal(FieldType t) {
+    return t == FieldType::Date || t == FieldType::DateTime;
+}
 
 // Dates as the layer writes and reads them.
 namespace datetext {

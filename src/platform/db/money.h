@@ -8,7 +8,7 @@ namespace db {
 // An amount of money in ten-thousandths of a yuan. Amounts never pass through float: they are parsed from
 // and written to plain decimal text, and doubles coming from the embedded engine are rounded to four places.
 class Money {
-public:
+  public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Money() = default;
@@ -51,7 +51,7 @@ public:
     }
     friend constexpr auto operator<=>(Money a, Money b) = default;
 
-private:
+  private:
     std::int64_t units_ = 0;
 };
 

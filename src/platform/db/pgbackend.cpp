@@ -32,21 +32,30 @@ enum : Oid {
 
 using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
-QString trimmedError(const char* text) { return QString::fromUtf8(text).trimmed(); }
+QString trimmedError(const char* text) {
+    return QString::fromUtf8(text).trimmed();
+}
 
 FieldType typeFromOid(Oid oid) {
     switch (oid) {
         case kInt2:
         case kInt4:
-        case kInt8: return FieldType::Integer;
+        case kInt8:
+            return FieldType::Integer;
         case kFloat4:
-        case kFloat8: return FieldType::Float;
-        case kNumeric: return FieldType::Money;
-        case kBool: return FieldType::Boolean;
-        case kDate: return FieldType::Date;
+        case kFloat8:
+            return FieldType::Float;
+        case kNumeric:
+            return FieldType::Money;
+        case kBool:
+            return FieldType::Boolean;
+        case kDate:
+            return FieldType::Date;
         case kTimestamp:
-        case kTimestampTz: return FieldType::DateTime;
-        default: return FieldType::Text;
+        case kTimestampTz:
+            return FieldType::DateTime;
+        default:
+            return FieldType::Text;
     }
 }
 
@@ -57,10 +66,18 @@ struct ParamArrays {
         storage.reserve(params.size());
         for (const Param& p : params) {
             switch (p.kind) {
-                case Param::Null: storage.emplace_back(); break;
-                case Param::Int: storage.push_back(QByteArray::number(p.i)); break;
-                case Param::Real: storage.push_back(QByteArray::number(p.d, 'g', 17)); break;
-                case Param::Text: storage.push_back(p.text); break;
+                case Param::Null:
+                    storage.emplace_back();
+                    break;
+                case Param::Int:
+                    storage.push_back(QByteArray::number(p.i));
+                    break;
+                case Param::Real:
+                    storage.push_back(QByteArray::number(p.d, 'g', 17));
+                    break;
+                case Param::Text:
+                    storage.push_back(p.text);
+                    break;
             }
         }
         for (size_t i = 0; i < params.size(); ++i)
@@ -69,7 +86,7 @@ struct ParamArrays {
 };
 
 class PgConnection {
-public:
+  public:
     PgConnection() = default;
     ~PgConnection() { close(); }
     PgConnection(const PgConnection&) = delete;
@@ -107,7 +124,8 @@ public:
             close();
             throw DbError(message.isEmpty() ? QStringLiteral("无法连接数据库服务器") : message);
         }
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         database_ = database;
     }
     void close() {
@@ -118,7 +136,8 @@ public:
     PGconn* get() const { return conn_; }
     const QString& database() const { return database_; }
 
-    ResultPtr run(const QString& sql, const std::vector<Param>& params = {}, ExecStatusType expected = PGRES_COMMAND_OK) {
+    ResultPtr run(const QString& sql, const std::vector<Param>& params = {},
+                  ExecStatusType expected = PGRES_COMMAND_OK) {
         if (!conn_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
         const QByteArray text = sql.toUtf8();
         PGresult* raw;
@@ -126,8 +145,8 @@ public:
             raw = PQexec(conn_, text.constData());
         } else {
             ParamArrays arrays(params);
-            raw = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), nullptr, arrays.values.data(),
-                               nullptr, nullptr, 0);
+            raw = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), nullptr,
+                               arrays.values.data(), nullptr, nullptr, 0);
         }
         ResultPtr result(raw, PQclear);
         const ExecStatusType status = PQresultStatus(raw);
@@ -137,13 +156,13 @@ public:
         throw DbError(message, sql);
     }
 
-private:
+  private:
     PGconn* conn_ = nullptr;
     QString database_;
 };
 
 class PgRows : public RowSource {
-public:
+  public:
     explicit PgRows(ResultPtr result) : result_(std::move(result)) {}
     Cell cell(int row, int column) const override {
         PGresult* r = result_.get();
@@ -151,7 +170,7 @@ public:
         return Cell::ofText(PQgetvalue(r, row, column), static_cast<size_t>(PQgetlength(r, row, column)));
     }
 
-private:
+  private:
     ResultPtr result_;
 };
 
@@ -172,7 +191,7 @@ QString value(const ResultPtr& r, int row, int column) {
 }
 
 class PostgresBackend : public Backend {
-public:
+  public:
     void open(const ConnectionSpec& spec) override {
         spec_ = spec;
         connectTo(spec.database);
@@ -205,7 +224,6 @@ public:
         for (int c = 0; c < n; ++c) describeColumn(res, c, buffer.columns[c]);
         // The rows stay in libpq's result and are read in place: nothing is copied.
         buffer.setSource(std::make_shared<PgRows>(std::move(r)), rows);
-
     }
 
     qint64 insertReturningKey(const QString& sql, const std::vector<Param>& params) override {
@@ -218,10 +236,11 @@ public:
         const QString lookup = table.toLower();
         auto found = tablesByName_.find(lookup);
         if (found != tablesByName_.end()) return found->second;
-        ResultPtr r = conn_.run(QStringLiteral("select c.oid from pg_class c where c.relkind in ('r','p') and "
-                                               "c.relnamespace='public'::regnamespace and (c.relname=$1 or "
-                                               "c.relname=lower($1)) order by c.relname=$1 desc limit 1"),
-                                {textParam(table)});
+        ResultPtr r =
+            conn_.run(QStringLiteral("select c.oid from pg_class c where c.relkind in ('r','p') and "
+                                     "c.relnamespace='public'::regnamespace and (c.relname=$1 or "
+                                     "c.relname=lower($1)) order by c.relname=$1 desc limit 1"),
+                      {textParam(table)});
         if (PQntuples(r.get()) == 0) {
             TableInfo empty;
             empty.name = table;
@@ -246,9 +265,9 @@ public:
         try {
             PgDumpWriter writer(temporary);
             writer.writeDdl(schemaDdl().toUtf8());
-            ResultPtr tables = conn_.run(QStringLiteral(
-                "select c.oid, c.relname from pg_class c where c.relkind='r' and "
-                "c.relnamespace='public'::regnamespace order by c.relname"));
+            ResultPtr tables =
+                conn_.run(QStringLiteral("select c.oid, c.relname from pg_class c where c.relkind='r' and "
+                                         "c.relnamespace='public'::regnamespace order by c.relname"));
             for (int t = 0; t < PQntuples(tables.get()); ++t) {
                 const QString table = value(tables, t, 1);
                 QStringList columns = columnNames(value(tables, t, 0));
@@ -294,16 +313,16 @@ public:
         const bool hadOld = PQntuples(exists.get()) > 0;
         if (hadOld) {
             try {
-                conn_.run(QStringLiteral("alter database ") + quoteIdent(target) + QStringLiteral(" rename to ") +
-                          quoteIdent(retired));
+                conn_.run(QStringLiteral("alter database ") + quoteIdent(target) +
+                          QStringLiteral(" rename to ") + quoteIdent(retired));
             } catch (...) {
                 dropQuietly(building);
                 throw;
             }
         }
         try {
-            conn_.run(QStringLiteral("alter database ") + quoteIdent(building) + QStringLiteral(" rename to ") +
-                      quoteIdent(target));
+            conn_.run(QStringLiteral("alter database ") + quoteIdent(building) +
+                      QStringLiteral(" rename to ") + quoteIdent(target));
         } catch (...) {
             if (hadOld) {
                 try {
@@ -318,7 +337,7 @@ public:
         if (hadOld) dropQuietly(retired);
     }
 
-private:
+  private:
     struct OidTable {
         TableInfo info;
         QHash<int, int> columnOfAttnum;  // attnum -> index in info.columns
@@ -352,24 +371,26 @@ private:
         if (found != tablesByOid_.end()) return found->second;
         OidTable table;
         ResultPtr r = conn_.run(
-            QStringLiteral(
-                "select a.attnum, a.attname, t.typname, a.attidentity<>'', c.relname, "
-                "exists(select 1 from pg_index i where i.indrelid=c.oid and i.indisprimary and "
-                "a.attnum=any(i.indkey)) from pg_attribute a join pg_class c on c.oid=a.attrelid "
-                "join pg_type t on t.oid=a.atttypid where a.attrelid=$1 and a.attnum>0 and not a.attisdropped "
-                "order by a.attnum"),
+            QStringLiteral("select a.attnum, a.attname, t.typname, a.attidentity<>'', c.relname, "
+                           "exists(select 1 from pg_index i where i.indrelid=c.oid and i.indisprimary and "
+                           "a.attnum=any(i.indkey)) from pg_attribute a join pg_class c on c.oid=a.attrelid "
+                           "join pg_type t on t.oid=a.atttypid where a.attrelid=$1 and a.attnum>0 and not "
+                           "a.attisdropped "
+                           "order by a.attnum"),
             {textParam(QString::number(oid))});
         int keys = 0;
         for (int row = 0; row < PQntuples(r.get()); ++row) {
             TableColumnInfo column;
             column.name = value(r, row, 1);
-            column.type = storage::typeFromPostgresName(value(r, row, 2), value(r, row, 3) == QLatin1String("t"));
+            column.type =
+                storage::typeFromPostgresName(value(r, row, 2), value(r, row, 3) == QLatin1String("t"));
             if (value(r, row, 5) == QLatin1String("t")) {
                 ++keys;
                 table.info.key = column.name;
             }
             table.info.name = value(r, row, 4);
-            table.columnOfAttnum.insert(value(r, row, 0).toInt(), static_cast<int>(table.info.columns.size()));
+            table.columnOfAttnum.insert(value(r, row, 0).toInt(),
+                                        static_cast<int>(table.info.columns.size()));
             table.info.columns.push_back(column);
         }
         if (keys != 1) table.info.key.clear();
@@ -395,9 +416,10 @@ private:
     }
 
     QStringList columnNames(const QString& tableOid) {
-        ResultPtr r = conn_.run(QStringLiteral("select attname from pg_attribute where attrelid=$1 and attnum>0 "
-                                               "and not attisdropped order by attnum"),
-                                {textParam(tableOid)});
+        ResultPtr r =
+            conn_.run(QStringLiteral("select attname from pg_attribute where attrelid=$1 and attnum>0 "
+                                     "and not attisdropped order by attnum"),
+                      {textParam(tableOid)});
         QStringList names;
         for (int row = 0; row < PQntuples(r.get()); ++row) names << value(r, row, 0);
         return names;
@@ -412,43 +434,47 @@ private:
         for (int i = 0; i < PQntuples(domains.get()); ++i)
             ddl += QStringLiteral("create domain ") + value(domains, i, 0) + QStringLiteral(" as ") +
                    value(domains, i, 1) + QStringLiteral(";\n");
-        ResultPtr tables = conn_.run(QStringLiteral(
-            "select c.oid, quote_ident(c.relname) from pg_class c where c.relkind='r' and "
-            "c.relnamespace='public'::regnamespace order by c.relname"));
+        ResultPtr tables = conn_.run(
+            QStringLiteral("select c.oid, quote_ident(c.relname) from pg_class c where c.relkind='r' and "
+                           "c.relnamespace='public'::regnamespace order by c.relname"));
         QString indexes;
         for (int t = 0; t < PQntuples(tables.get()); ++t) {
             const QString oid = value(tables, t, 0);
             ResultPtr columns = conn_.run(
-                QStringLiteral("select quote_ident(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                               "a.attidentity, pg_get_expr(d.adbin, d.adrelid) from pg_attribute a left join "
-                               "pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum where a.attrelid=$1 and "
-                               "a.attnum>0 and not a.attisdropped order by a.attnum"),
+                QStringLiteral(
+                    "select quote_ident(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                    "a.attidentity, pg_get_expr(d.adbin, d.adrelid) from pg_attribute a left join "
+                    "pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum where a.attrelid=$1 and "
+                    "a.attnum>0 and not a.attisdropped order by a.attnum"),
                 {textParam(oid)});
             QStringList parts;
             for (int i = 0; i < PQntuples(columns.get()); ++i) {
                 QString part = value(columns, i, 0) + QLatin1Char(' ') + value(columns, i, 1);
                 const QString identity = value(columns, i, 3);
-                if (identity == QLatin1String("d")) part += QStringLiteral(" generated by default as identity");
+                if (identity == QLatin1String("d"))
+                    part += QStringLiteral(" generated by default as identity");
                 if (identity == QLatin1String("a")) part += QStringLiteral(" generated always as identity");
                 if (!PQgetisnull(columns.get(), i, 4))
                     part += QStringLiteral(" default ") + value(columns, i, 4);
                 if (value(columns, i, 2) == QLatin1String("t")) part += QStringLiteral(" not null");
                 parts << part;
             }
-            ResultPtr constraints =
-                conn_.run(QStringLiteral("select quote_ident(conname), pg_get_constraintdef(oid) from pg_constraint "
-                                         "where conrelid=$1 and contype in ('p','u','c') order by contype, conname"),
-                          {textParam(oid)});
+            ResultPtr constraints = conn_.run(
+                QStringLiteral("select quote_ident(conname), pg_get_constraintdef(oid) from pg_constraint "
+                               "where conrelid=$1 and contype in ('p','u','c') order by contype, conname"),
+                {textParam(oid)});
             for (int i = 0; i < PQntuples(constraints.get()); ++i)
                 parts << QStringLiteral("constraint ") + value(constraints, i, 0) + QLatin1Char(' ') +
                              value(constraints, i, 1);
             ddl += QStringLiteral("create table ") + value(tables, t, 1) + QStringLiteral(" (\n  ") +
                    parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n);\n");
-            ResultPtr idx = conn_.run(QStringLiteral("select pg_get_indexdef(i.indexrelid) from pg_index i where "
-                                                     "i.indrelid=$1 and not exists (select 1 from pg_constraint c "
-                                                     "where c.conindid=i.indexrelid) order by i.indexrelid"),
-                                      {textParam(oid)});
-            for (int i = 0; i < PQntuples(idx.get()); ++i) indexes += value(idx, i, 0) + QStringLiteral(";\n");
+            ResultPtr idx =
+                conn_.run(QStringLiteral("select pg_get_indexdef(i.indexrelid) from pg_index i where "
+                                         "i.indrelid=$1 and not exists (select 1 from pg_constraint c "
+                                         "where c.conindid=i.indexrelid) order by i.indexrelid"),
+                          {textParam(oid)});
+            for (int i = 0; i < PQntuples(idx.get()); ++i)
+                indexes += value(idx, i, 0) + QStringLiteral(";\n");
         }
         return ddl + indexes;
     }
@@ -518,20 +544,23 @@ private:
                                       static_cast<int>(reader.payload().size())) != 1)
                         throw DbError(trimmedError(PQerrorMessage(target.get())), copySql);
                     break;
-                case PgDumpReader::Item::End: break;
+                case PgDumpReader::Item::End:
+                    break;
             }
         }
         endCopy();
         // Identity counters continue after the restored keys.
         ResultPtr identities = target.run(QStringLiteral(
-            "select quote_ident(c.relname), a.attname from pg_attribute a join pg_class c on c.oid=a.attrelid "
+            "select quote_ident(c.relname), a.attname from pg_attribute a join pg_class c on "
+            "c.oid=a.attrelid "
             "where c.relnamespace='public'::regnamespace and c.relkind='r' and a.attidentity<>''"));
         for (int i = 0; i < PQntuples(identities.get()); ++i) {
             const QString table = value(identities, i, 0);
             const QString column = quoteIdent(value(identities, i, 1));
             target.run(QStringLiteral("select setval(pg_get_serial_sequence(") + quoteLiteral(table) +
-                       QLatin1Char(',') + quoteLiteral(value(identities, i, 1)) + QStringLiteral("), coalesce(max(") +
-                       column + QStringLiteral("),0)+1, false) from ") + table);
+                       QLatin1Char(',') + quoteLiteral(value(identities, i, 1)) +
+                       QStringLiteral("), coalesce(max(") + column + QStringLiteral("),0)+1, false) from ") +
+                       table);
         }
         target.close();
     }
@@ -552,6 +581,8 @@ private:
 
 }  // namespace
 
-Backend* createPostgresBackend() { return new PostgresBackend; }
+Backend* createPostgresBackend() {
+    return new PostgresBackend;
+}
 
 }  // namespace db

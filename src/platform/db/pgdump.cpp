@@ -23,13 +23,17 @@ void PgDumpWriter::record(char tag, const QByteArray& payload) {
         throw DbError(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(file_.fileName()));
 }
 
-void PgDumpWriter::writeDdl(const QByteArray& ddl) { record('D', ddl); }
+void PgDumpWriter::writeDdl(const QByteArray& ddl) {
+    record('D', ddl);
+}
 
 void PgDumpWriter::beginTable(const QString& table, const QStringList& columns) {
     record('T', (QStringList{table} + columns).join(QLatin1Char('\t')).toUtf8());
 }
 
-void PgDumpWriter::writeRows(const QByteArray& copyText) { record('C', copyText); }
+void PgDumpWriter::writeRows(const QByteArray& copyText) {
+    record('C', copyText);
+}
 
 void PgDumpWriter::finish() {
     if (file_.write("E\n") != 2 || !file_.flush())
@@ -44,11 +48,20 @@ QByteArray PgDumpWriter::copyValue(const QString& value, bool isNull) {
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-            case '\\': out.append("\\\\"); break;
-            case '\t': out.append("\\t"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            default: out.append(c);
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            default:
+                out.append(c);
         }
     }
     return out;
@@ -80,8 +93,10 @@ PgDumpReader::Item PgDumpReader::next() {
     char newline = 0;
     if (payload_.size() != length || !file_.getChar(&newline) || newline != '\n') throw damaged();
     switch (head[0]) {
-        case 'D': return Item::Ddl;
-        case 'C': return Item::Rows;
+        case 'D':
+            return Item::Ddl;
+        case 'C':
+            return Item::Rows;
         case 'T': {
             const QStringList parts = QString::fromUtf8(payload_).split(QLatin1Char('\t'));
             if (parts.size() < 2) throw damaged();
@@ -89,7 +104,8 @@ PgDumpReader::Item PgDumpReader::next() {
             columns_ = parts.mid(1);
             return Item::Table;
         }
-        default: throw damaged();
+        default:
+            throw damaged();
     }
 }
 

@@ -14,7 +14,7 @@ namespace db {
 //   "C <n>\n" <n bytes of COPY text rows> "\n"               (any number, belonging to the last table)
 //   "E\n"
 class PgDumpWriter {
-public:
+  public:
     // Throws DbError when the file cannot be created.
     explicit PgDumpWriter(const QString& file);
     void writeDdl(const QByteArray& ddl);
@@ -26,13 +26,13 @@ public:
     // One value in COPY text form (backslash, tab, newline and carriage return escaped); null is "\N".
     static QByteArray copyValue(const QString& value, bool isNull = false);
 
-private:
+  private:
     void record(char tag, const QByteArray& payload);
     QFile file_;
 };
 
 class PgDumpReader {
-public:
+  public:
     enum class Item { Ddl, Table, Rows, End };
     // Throws DbError when the file is missing or is not a dump of this program.
     explicit PgDumpReader(const QString& file);
@@ -45,7 +45,7 @@ public:
     // True when the file starts like a dump of this program.
     static bool looksLikeDump(const QString& file);
 
-private:
+  private:
     QFile file_;
     QByteArray payload_;
     QString table_;

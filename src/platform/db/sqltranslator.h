@@ -38,7 +38,7 @@ struct TranslatedStatement {
 // "--" made by subtracting a negative number must not silently cut off a WHERE clause. Anything that cannot
 // be translated throws DbError naming the statement.
 class SqlTranslator {
-public:
+  public:
     static TranslatedStatement translate(const QString& programSql, EngineKind target);
 };
 

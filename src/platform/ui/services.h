@@ -13,7 +13,7 @@ enum class MessageKind { Information, Warning, Error, Question };
 // Modal message boxes. Tests replace this with a scripted fake that records every box and answers the
 // confirmations.
 class MessageService {
-public:
+  public:
     virtual ~MessageService() = default;
     // Shows a box and waits for it to be closed. An empty caption gives the kind's own caption.
     virtual void show(MessageKind kind, const QString& caption, const QString& text) = 0;
@@ -31,7 +31,7 @@ public:
 
 // The clock of the session: "today" and "now" everywhere come from here.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
     QDate today() const { return now().date(); }
@@ -39,18 +39,18 @@ public:
 
 // The real services.
 class QtMessageService : public MessageService {
-public:
+  public:
     explicit QtMessageService(QWidget* parent = nullptr) : parent_(parent) {}
     void show(MessageKind kind, const QString& caption, const QString& text) override;
     bool confirm(const QString& caption, const QString& text) override;
     using MessageService::confirm;
 
-private:
+  private:
     QWidget* parent_;
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
