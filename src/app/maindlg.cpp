@@ -25,6 +25,11 @@
 #include "app/session.h"
 #include "app/setcarddlg.h"
 #include "app/userdlg.h"
+#include "fleet/carcolordlg.h"
+#include "fleet/carinstockdlg.h"
+#include "parties/associatordlg.h"
+#include "parties/cumdlg.h"
+#include "parties/motormandlg.h"
 #include "platform/db/dberror.h"
 
 // The built-in picture lives in the program's resources (a static library's resources are registered by
@@ -276,6 +281,21 @@ void TfrmMain::registerScreens() {
                               });
     registry_->registerScreen(QStringLiteral("Tfrmsetcard"), [&s](const ScreenPreset&, QWidget* parent) {
         return std::unique_ptr<QDialog>(new Tfrmsetcard(s, parent));
+    });
+    registry_->registerScreen(QStringLiteral("Tfrmcarcolor"), [&s](const ScreenPreset&, QWidget* parent) {
+        return std::unique_ptr<QDialog>(new Tfrmcarcolor(s, parent));
+    });
+    registry_->registerScreen(QStringLiteral("Tfrmcarinstock"), [&s](const ScreenPreset&, QWidget* parent) {
+        return std::unique_ptr<QDialog>(new Tfrmcarinstock(s, parent));
+    });
+    registry_->registerScreen(QStringLiteral("Tfrmassociator"), [&s](const ScreenPreset&, QWidget* parent) {
+        return std::unique_ptr<QDialog>(new Tfrmassociator(s, parent));
+    });
+    registry_->registerScreen(QStringLiteral("Tfrmcum"), [&s](const ScreenPreset&, QWidget* parent) {
+        return std::unique_ptr<QDialog>(new Tfrmcum(s, parent));
+    });
+    registry_->registerScreen(QStringLiteral("Tfrmmotorman"), [&s](const ScreenPreset&, QWidget* parent) {
+        return std::unique_ptr<QDialog>(new Tfrmmotorman(s, parent));
     });
     registerOperations();
 }

@@ -351,7 +351,8 @@ QStringList ListReport::rowTexts(int row) const {
     if (!dataset_) return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row] : QStringList();
     QStringList texts;
     if (recordStyle()) {
-        for (const LabelledValue& v : labelled_) texts << formatValue(row, v.field, v.format);
+        for (const LabelledValue& v : labelled_)
+            texts << (v.field.isEmpty() ? v.fixedText : formatValue(row, v.field, v.format));
     } else {
         for (const Column& c : columns_) texts << formatValue(row, c.field, c.format);
     }

@@ -180,6 +180,7 @@ struct LabelledValue {
     QString label;  // printed followed by "：" unless it already ends in a colon
     QString field;
     Format format = Format::Text;
+    QString fixedText;  // printed for every row when field is empty
 };
 
 class ListReport : public Document {

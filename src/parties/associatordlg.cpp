@@ -1,0 +1,135 @@
+#include "parties/associatordlg.h"
+
+#include <QPushButton>
+
+#include "app/session.h"
+#include "data/sqltext.h"
+#include "parties/associatoradlg.h"
+#include "platform/db/dataset.h"
+
+namespace {
+
+// True when the statement returns a row.
+bool hasRows(Session& session, const QString& sql) {
+    db::Dataset probe(&session.connection());
+    probe.open(sql);
+    return !probe.isEmpty();
+}
+
+}  // namespace
+
+QString Tfrmassociator::listSql() {
+    return QStringLiteral("select * from [会员档案] order by [会员编号]");
+}
+
+QString Tfrmassociator::savedSql() {
+    return QStringLiteral("select * from [会员档案] order by [ID]");
+}
+
+ListScreenConfig Tfrmassociator::listConfig() {
+    ListScreenConfig c;
+    c.caption = QStringLiteral("会员档案管理");
+    c.showSql = listSql();
+    c.showAllSql = listSql();
+    c.showAllCaption = QStringLiteral("刷新");
+    c.addCaption = QStringLiteral("  添加  ");
+    c.queryTables = QStringLiteral("会员档案");
+    c.queryFields = QStringLiteral("会员类型,照片路径,ID");
+    c.exportTitle = QStringLiteral("会员档案一览表");
+    c.bandCaption = QStringLiteral("会员档案列表");
+    for (const char* field : {"会员编号", "登记日期", "姓名", "性别", "生日", "证件", "证件号码", "驾驶证号",
+                              "联系电话", "联系手机", "电子信箱", "联系地址", "邮编", "备注", "ID"}) {
+        ui::GridColumn column;
+        column.field = QString::fromUtf8(field);
+        c.columns.push_back(column);
+    }
+    c.footer = {{QStringLiteral("会员编号"), ui::FooterItem::Kind::Count, QStringLiteral("总计:0条")}};
+    c.reportTitle = QStringLiteral("会员档案");
+    c.reportDateLabel = QStringLiteral("打印时间：");
+    c.reportFooter = QStringLiteral("第%1页");
+    using report::Format;
+    c.reportRecord = {{QStringLiteral("会员编号"), QStringLiteral("会员编号")},
+                      {QStringLiteral("姓名"), QStringLiteral("姓名")},
+                      {QStringLiteral("性别"), QStringLiteral("性别")},
+                      {QStringLiteral("生日"), QStringLiteral("生日"), Format::Date},
+                      {QStringLiteral("证件"), QStringLiteral("证件")},
+                      {QStringLiteral("证件号码"), QStringLiteral("证件号码")},
+                      {QStringLiteral("驾驶证号"), QStringLiteral("驾驶证号")},
+                      {QStringLiteral("联系电话"), QStringLiteral("联系电话")},
+                      {QStringLiteral("联系手机"), QStringLiteral("联系手机")},
+                      {QStringLiteral("电子信箱"), QStringLiteral("电子信箱")},
+                      {QStringLiteral("联系地址"), QStringLiteral("联系地址")},
+                      {QStringLiteral("邮编"), QStringLiteral("邮编")},
+                      {QStringLiteral("登记日期"), QStringLiteral("登记日期"), Format::Date},
+                      {QStringLiteral("备注"), QStringLiteral("备注")},
+                      {QStringLiteral("类   型"), QString(), Format::Text, QStringLiteral("会员客户")}};
+    c.reportPictureField = QStringLiteral("照片路径");
+    c.reportPictureLabel = QStringLiteral("照片");
+    return c;
+}
+
+Tfrmassociator::Tfrmassociator(Session& session, QWidget* parent)
+    : ListScreen(session, listConfig(), parent) {
+    blacklistButton = insertButton(QStringLiteral("列入黑名单"));
+    connect(blacklistButton, &QPushButton::clicked, this, &Tfrmassociator::BlacklistClick);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Tfrmassociator::addRecord() {
+    Tfrmassociatora editor(session(), this, this);
+    editor.openAppend();
+    session().modal().exec(editor);
+}
+
+void Tfrmassociator::modifyRecord() {
+    const qint64 id = query().fieldByName(QStringLiteral("ID")).asInteger();
+    Tfrmassociatora editor(session(), this, this);
+    editor.openEdit(id);
+    session().modal().exec(editor);
+}
+
+bool Tfrmassociator::canDelete() {
+    bool allowed = false;
+    guarded([&] {
+        const QString number =
+            sqlString(session(), query().fieldByName(QStringLiteral("会员编号")).asString());
+        const QString type =
+            QStringLiteral(" and [客户类型]=") + sqlString(session(), QStringLiteral("会员"));
+        if (hasRows(session(),
+                    QStringLiteral("select * from [车辆出租] where [客户编号]=") + number + type)) {
+            session().messages().warning(
+                QStringLiteral("该会员尚有租车记录，为了保证数据的完整性，禁止删除！"));
+            return;
+        }
+        if (hasRows(session(),
+                    QStringLiteral("select * from [车辆预租] where [客户编号]=") + number + type)) {
+            session().messages().warning(
+                QStringLiteral("该会员尚有预租记录，为了保证数据的完整性，禁止删除！"));
+            return;
+        }
+        allowed = true;
+    });
+    return allowed;
+}
+
+void Tfrmassociator::BlacklistClick() {
+    if (!query().isOpen() || query().isEmpty()) {
+        session().messages().error(QStringLiteral("数据为空，没有可以操作的对象！"));
+        return;
+    }
+    const QString number = query().fieldByName(QStringLiteral("会员编号")).asString();
+    if (!session().messages().confirm(QStringLiteral("您确信要将编号为[") + number +
+                                      QStringLiteral("]的会员转入黑名单么？")))
+        return;
+    const bool stored = guarded([this] {
+        query().edit();
+        query().fieldByName(QStringLiteral("黑名单")).setBoolean(true);
+        try {
+            query().post();
+        } catch (...) {
+            query().cancel();
+            throw;
+        }
+    });
+    if (stored) session().messages().information(QStringLiteral("操作完成!"));
+}
