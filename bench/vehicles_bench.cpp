@@ -5,15 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <algorithm>
 
+#include "engineloops.h"
 #include "fleet/carinstockdlg.h"
 #include "largedb.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/db/sqltranslator.h"
 #include "platform/ui/datasetmodel.h"
 
 namespace {
@@ -81,66 +79,10 @@ void BM_VehicleListScrollPage_PostgreSQL(benchmark::State& state) {
 }
 
 void BM_VehicleList_SQLite_Engine(benchmark::State& state) {
-    largeDatabase(db::EngineKind::SQLite);
-    const QByteArray file = largeDatabaseNativeTarget(db::EngineKind::SQLite).toUtf8();
-    const QByteArray sql =
-        db::SqlTranslator::translate(Tfrmcarinstock::kListSql, db::EngineKind::SQLite).sql.toUtf8();
-    sqlite3* handle = nullptr;
-    sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    int rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr);
-        const int n = sqlite3_column_count(stmt);
-        rows = 0;
-        size_t bytes = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_INTEGER:
-                        bytes += static_cast<size_t>(sqlite3_column_int64(stmt, c)) & 1;
-                        break;
-                    case SQLITE_FLOAT:
-                        bytes += sqlite3_column_double(stmt, c) > 0;
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                        bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(bytes);
-    }
-    sqlite3_close(handle);
-    state.counters["rows"] = rows;
+    runEngineLoop(state, db::EngineKind::SQLite, Tfrmcarinstock::kListSql);
 }
-
 void BM_VehicleList_PostgreSQL_Engine(benchmark::State& state) {
-    largeDatabase(db::EngineKind::PostgreSQL);
-    const QByteArray sql =
-        db::SqlTranslator::translate(Tfrmcarinstock::kListSql, db::EngineKind::PostgreSQL).sql.toUtf8();
-    PGconn* conn = PQconnectdb(largeDatabaseNativeTarget(db::EngineKind::PostgreSQL).toUtf8().constData());
-    int rows = 0;
-    for (auto _ : state) {
-        PGresult* r = PQexec(conn, sql.constData());
-        rows = PQntuples(r);
-        const int n = PQnfields(r);
-        size_t bytes = 0;
-        for (int row = 0; row < rows; ++row)
-            for (int c = 0; c < n; ++c) {
-                if (PQgetisnull(r, row, c)) continue;
-                benchmark::DoNotOptimize(PQgetvalue(r, row, c));
-                bytes += static_cast<size_t>(PQgetlength(r, row, c));
-            }
-        benchmark::DoNotOptimize(bytes);
-        PQclear(r);
-    }
-    PQfinish(conn);
-    state.counters["rows"] = rows;
+    runEngineLoop(state, db::EngineKind::PostgreSQL, Tfrmcarinstock::kListSql);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "recordeditor.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -362,4 +363,38 @@ void RecordEditor::CancelClick() {
 void RecordEditor::reject() {
     discardPending();
     QDialog::reject();
+}
+
+FormGrid::FormGrid(QWidget* group, int pairsPerLine)
+    : group_(group), grid_(new QGridLayout(group)), pairsPerLine_(pairsPerLine) {}
+
+void FormGrid::add(const QString& label, QWidget* input) {
+    grid_->addWidget(new QLabel(label, group_), line_, 2 * pair_);
+    grid_->addWidget(input, line_, 2 * pair_ + 1);
+    if (++pair_ == pairsPerLine_) {
+        pair_ = 0;
+        ++line_;
+    }
+}
+
+void FormGrid::addWide(const QString& label, QWidget* input) {
+    if (pair_ != 0) {
+        pair_ = 0;
+        ++line_;
+    }
+    grid_->addWidget(new QLabel(label, group_), line_, 0);
+    grid_->addWidget(input, line_, 1, 1, 2 * pairsPerLine_ - 1);
+    ++line_;
+}
+
+QWidget* RecordEditor::makeSexChoice(QWidget* parent, QRadioButton** male, QRadioButton** female) {
+    auto* choice = new QWidget(parent);
+    auto* layout = new QHBoxLayout(choice);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *male = new QRadioButton(QStringLiteral("男"), choice);
+    *female = new QRadioButton(QStringLiteral("女"), choice);
+    layout->addWidget(*male);
+    layout->addWidget(*female);
+    layout->addStretch(1);
+    return choice;
 }

@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 
 class ListScreen;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,23 @@ class Session;
 // "保存退出"/"保存": validate, beforeStore, store and post; in edit mode "数据修改成功！"; the list behind is
 // reloaded and the editor closes. A refused post shows the editor's failure text and keeps the input.
 // "取消退出"/"取消" (and closing the window) discards the pending row.
+// Lays labelled inputs into the grid of a group, a given number of label/input pairs per line.
+class FormGrid {
+  public:
+    FormGrid(QWidget* group, int pairsPerLine);
+    void add(const QString& label, QWidget* input);
+    // An input on a line of its own, as wide as the whole grid.
+    void addWide(const QString& label, QWidget* input);
+    QGridLayout* layout() const { return grid_; }
+
+  private:
+    QWidget* group_;
+    QGridLayout* grid_;
+    int pairsPerLine_;
+    int line_ = 0;
+    int pair_ = 0;
+};
+
 class RecordEditor : public QDialog {
     Q_OBJECT
   public:
@@ -92,6 +110,8 @@ class RecordEditor : public QDialog {
     // dialogCaption.
     QGroupBox* makePhotoBox(const QString& title, const QString& chooseCaption, const QString& clearCaption,
                             const QString& column, const QString& dialogCaption = QString());
+    // "男" and "女" side by side, as one input of a form.
+    static QWidget* makeSexChoice(QWidget* parent, QRadioButton** male, QRadioButton** female);
     // A line edit that takes only unsigned numbers (decimals digits after the point; 0: whole numbers).
     static QLineEdit* numberEdit(QWidget* parent, int decimals);
 

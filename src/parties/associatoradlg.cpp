@@ -33,25 +33,13 @@ Tfrmassociatora::Tfrmassociatora(Session& session, ListScreen* list, QWidget* pa
 
     auto* row = new QHBoxLayout;
     GroupBox1 = new QGroupBox(QStringLiteral("会员基本信息"), this);
-    auto* grid = new QGridLayout(GroupBox1);
-    int line = 0;
-    auto add = [&](const char* label, QWidget* input) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), GroupBox1), line, 0);
-        grid->addWidget(input, line, 1);
-        ++line;
-    };
+    FormGrid form(GroupBox1, 1);
+    auto add = [&](const QString& label, QWidget* input) { form.add(label, input); };
     Edit1 = new QLineEdit(GroupBox1);
     add("会员编号", Edit1);
     Edit2 = new QLineEdit(GroupBox1);
     add("姓    名", Edit2);
-    auto* sex = new QWidget(GroupBox1);
-    auto* sexLayout = new QHBoxLayout(sex);
-    sexLayout->setContentsMargins(0, 0, 0, 0);
-    RadioButton1 = new QRadioButton(QStringLiteral("男"), sex);
-    RadioButton2 = new QRadioButton(QStringLiteral("女"), sex);
-    sexLayout->addWidget(RadioButton1);
-    sexLayout->addWidget(RadioButton2);
-    sexLayout->addStretch(1);
+    QWidget* sex = makeSexChoice(GroupBox1, &RadioButton1, &RadioButton2);
     add("性    别", sex);
     DateBox1 = new ui::DateBox(GroupBox1);
     add("生    日", DateBox1);

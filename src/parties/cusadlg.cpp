@@ -29,27 +29,11 @@ constexpr int kNumberTries = 10;
 Tfrmcusa::Tfrmcusa(Session& session, QWidget* parent)
     : RecordEditor(session, QStringLiteral("添加客户档案 "), parent) {
     auto* group = new QGroupBox(QStringLiteral("会员基本信息"), this);
-    auto* grid = new QGridLayout(group);
-    int row = 0;
-    int col = 0;
-    auto add = [&](const QString& label, QWidget* input) {
-        grid->addWidget(new QLabel(label, group), row, col);
-        grid->addWidget(input, row, col + 1);
-        col += 2;
-        if (col == 4) {
-            col = 0;
-            ++row;
-        }
-    };
+    FormGrid form(group, 2);
+    auto add = [&](const QString& label, QWidget* input) { form.add(label, input); };
     numberEdit = new QLineEdit(group);
     nameEdit = new QLineEdit(group);
-    auto* sex = new QWidget(group);
-    auto* sexLayout = new QHBoxLayout(sex);
-    sexLayout->setContentsMargins(0, 0, 0, 0);
-    maleRadio = new QRadioButton(QStringLiteral("男"), sex);
-    femaleRadio = new QRadioButton(QStringLiteral("女"), sex);
-    sexLayout->addWidget(maleRadio);
-    sexLayout->addWidget(femaleRadio);
+    QWidget* sex = makeSexChoice(group, &maleRadio, &femaleRadio);
     birthdayBox = new ui::DateBox(group);
     idKindBox = new QComboBox(group);
     idKindBox->setEditable(true);
@@ -77,9 +61,7 @@ Tfrmcusa::Tfrmcusa(Session& session, QWidget* parent)
     add(QStringLiteral("联系地址"), addressEdit);
     add(QStringLiteral("邮    编"), postcodeEdit);
     add(QStringLiteral("登记日期"), registeredBox);
-    if (col != 0) ++row;
-    grid->addWidget(new QLabel(QStringLiteral("备    注"), group), row, 0);
-    grid->addWidget(remarkEdit, row, 1, 1, 3);
+    form.addWide(QStringLiteral("备    注"), remarkEdit);
 
     auto* top = new QHBoxLayout;
     top->addWidget(group, 1);

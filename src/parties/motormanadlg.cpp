@@ -32,26 +32,10 @@ Tfrmmotormana::Tfrmmotormana(Session& session, QWidget* parent)
     : RecordEditor(session, QStringLiteral("添加司机档案"), parent) {
     storeFailedText = QStringLiteral("数据库发生异常，造成存储失败！");
     auto* group = new QGroupBox(QStringLiteral("档案信息"), this);
-    auto* grid = new QGridLayout(group);
-    int row = 0;
-    int col = 0;
-    auto add = [&](const QString& label, QWidget* input) {
-        grid->addWidget(new QLabel(label, group), row, col);
-        grid->addWidget(input, row, col + 1);
-        col += 2;
-        if (col == 4) {
-            col = 0;
-            ++row;
-        }
-    };
+    FormGrid form(group, 2);
+    auto add = [&](const QString& label, QWidget* input) { form.add(label, input); };
     nameEdit = new QLineEdit(group);
-    auto* sex = new QWidget(group);
-    auto* sexLayout = new QHBoxLayout(sex);
-    sexLayout->setContentsMargins(0, 0, 0, 0);
-    maleRadio = new QRadioButton(QStringLiteral("男"), sex);
-    femaleRadio = new QRadioButton(QStringLiteral("女"), sex);
-    sexLayout->addWidget(maleRadio);
-    sexLayout->addWidget(femaleRadio);
+    QWidget* sex = makeSexChoice(group, &maleRadio, &femaleRadio);
     birthBox = new ui::DateBox(group);
     licensedBox = new ui::DateBox(group);
     idNumberEdit = new QLineEdit(group);
@@ -83,9 +67,7 @@ Tfrmmotormana::Tfrmmotormana(Session& session, QWidget* parent)
     add(QStringLiteral("违章次数"), violationsEdit);
     add(QStringLiteral("出险次数"), accidentsEdit);
     add(QStringLiteral("学    历"), educationBox);
-    if (col != 0) ++row;
-    grid->addWidget(new QLabel(QStringLiteral("备    注"), group), row, 0);
-    grid->addWidget(remarkEdit, row, 1, 1, 3);
+    form.addWide(QStringLiteral("备    注"), remarkEdit);
     body()->addWidget(group);
 
     bind(nameEdit, QStringLiteral("姓名"));
