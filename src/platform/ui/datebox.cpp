@@ -192,6 +192,11 @@ bool DateBox::event(QEvent* event) {
     return QDateEdit::event(event);
 }
 
+bool DateBox::focusNextPrevChild(bool next) {
+    commitTyped();
+    return QWidget::focusNextPrevChild(next);
+}
+
 void DateBox::mousePressEvent(QMouseEvent* event) {
     commitTyped();
     QDateEdit::mousePressEvent(event);

@@ -17,7 +17,8 @@ class Clock;
 // two-digit day after two separators) or when the operator moves on (Enter, Tab, an arrow key, a click,
 // the focus leaving). A text that is not a date from firstDate() on gives the box back its previous value.
 // An empty box that is stepped (Up, Down, Page Up, Page Down, the wheel) shows today, and its calendar opens
-// on today without taking a date unless one is chosen. The box never holds a date before firstDate().
+// on today without taking a date unless one is chosen. The box never holds a date before firstDate(). Tab
+// moves on to the next input, as in any other box.
 class DateBox : public QDateEdit {
     Q_OBJECT
   public:
@@ -50,6 +51,8 @@ class DateBox : public QDateEdit {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    // Tab leaves the box at once instead of walking its year, month and day.
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
