@@ -3,20 +3,8 @@
 #include <QPushButton>
 
 #include "app/session.h"
-#include "data/sqltext.h"
 #include "parties/associatoradlg.h"
-#include "platform/db/dataset.h"
-
-namespace {
-
-// True when the statement returns a row.
-bool hasRows(Session& session, const QString& sql) {
-    db::Dataset probe(&session.connection());
-    probe.open(sql);
-    return !probe.isEmpty();
-}
-
-}  // namespace
+#include "parties/partyrules.h"
 
 QString Tfrmassociator::listSql() {
     return QStringLiteral("select * from [会员档案] order by [会员编号]");
@@ -72,6 +60,7 @@ Tfrmassociator::Tfrmassociator(Session& session, QWidget* parent)
     : ListScreen(session, listConfig(), parent) {
     blacklistButton = insertButton(QStringLiteral("列入黑名单"));
     connect(blacklistButton, &QPushButton::clicked, this, &Tfrmassociator::BlacklistClick);
+    PartyRules::markBlacklisted(*grid());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -91,23 +80,8 @@ void Tfrmassociator::modifyRecord() {
 bool Tfrmassociator::canDelete() {
     bool allowed = false;
     guarded([&] {
-        const QString number =
-            sqlString(session(), query().fieldByName(QStringLiteral("会员编号")).asString());
-        const QString type =
-            QStringLiteral(" and [客户类型]=") + sqlString(session(), QStringLiteral("会员"));
-        if (hasRows(session(),
-                    QStringLiteral("select * from [车辆出租] where [客户编号]=") + number + type)) {
-            session().messages().warning(
-                QStringLiteral("该会员尚有租车记录，为了保证数据的完整性，禁止删除！"));
-            return;
-        }
-        if (hasRows(session(),
-                    QStringLiteral("select * from [车辆预租] where [客户编号]=") + number + type)) {
-            session().messages().warning(
-                QStringLiteral("该会员尚有预租记录，为了保证数据的完整性，禁止删除！"));
-            return;
-        }
-        allowed = true;
+        allowed = PartyRules(session()).canDelete(PartyRules::Kind::Member,
+                                                  query().fieldByName(QStringLiteral("会员编号")).asString());
     });
     return allowed;
 }
@@ -121,15 +95,6 @@ void Tfrmassociator::BlacklistClick() {
     if (!session().messages().confirm(QStringLiteral("您确信要将编号为[") + number +
                                       QStringLiteral("]的会员转入黑名单么？")))
         return;
-    const bool stored = guarded([this] {
-        query().edit();
-        query().fieldByName(QStringLiteral("黑名单")).setBoolean(true);
-        try {
-            query().post();
-        } catch (...) {
-            query().cancel();
-            throw;
-        }
-    });
-    if (stored) session().messages().information(QStringLiteral("操作完成!"));
+    if (guarded([this] { PartyRules::blacklist(query()); }))
+        session().messages().information(QStringLiteral("操作完成!"));
 }

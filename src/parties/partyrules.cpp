@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/grid.h"
 
 QString PartyRules::table(Kind kind) {
     return kind == Kind::Customer ? QStringLiteral("客户档案") : QStringLiteral("会员档案");
@@ -60,6 +61,10 @@ void PartyRules::blacklist(db::Dataset& row) {
         row.cancel();
         throw;
     }
+}
+
+void PartyRules::markBlacklisted(ui::Grid& grid) {
+    grid.setRowMark({QStringLiteral("黑名单"), QColor(Qt::red), QColor(255, 225, 225)});
 }
 
 QString PartyRules::convertToMember(db::Dataset& customer) {
