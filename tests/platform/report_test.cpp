@@ -172,7 +172,6 @@ TEST(ReportPreview, ChineseBesideLatinKeepsItsSizeAndLine) {
     view->updatePreview();
     QApplication::processEvents();
     const QImage shot = view->grab().toImage();
-    
 
     // The page is the white area; the glyphs are the dark columns near its top, split where a column is
     // blank.
@@ -305,8 +304,9 @@ TEST_P(ReportListTest, RecordStyleAndTextRows) {
     conn().execute(QStringLiteral("insert into 违章押金 (合同编号,交纳金额,已处理) values (") +
                    s(QStringLiteral("2024031500001")) + QStringLiteral(",500,") + trueLiteral() +
                    QStringLiteral(")"));
-    conn().execute(QStringLiteral("insert into 违章押金 (合同编号,交纳金额,已处理) values (") +
+    conn().execute(QStringLiteral("insert into 违章押金 (合同编号,交纳金额,已处理,扣除原因) values (") +
                    s(QStringLiteral("2024031500002")) + QStringLiteral(",12.345,") + falseLiteral() +
+                   QStringLiteral(",") + s(QStringLiteral("车门长见风飞，金马龙黄：A1车")) +
                    QStringLiteral(")"));
     db::Dataset rows(&conn());
     rows.open(QStringLiteral("select * from 违章押金 order by id"));
@@ -314,10 +314,12 @@ TEST_P(ReportListTest, RecordStyleAndTextRows) {
     report::ListReport cards(QStringLiteral("违章押金明细"));
     cards.setRecordStyle({{QStringLiteral("合同编号"), QStringLiteral("合同编号")},
                           {QStringLiteral("交纳金额"), QStringLiteral("交纳金额"), report::Format::Money1},
-                          {QStringLiteral("已处理："), QStringLiteral("已处理"), report::Format::YesNo}});
+                          {QStringLiteral("已处理："), QStringLiteral("已处理"), report::Format::YesNo},
+                          {QStringLiteral("车辆扣除原因"), QStringLiteral("扣除原因")}});
     cards.setDataset(&rows);
-    EXPECT_EQ(cards.rowTexts(0), QStringList({"2024031500001", "500.0", "是"}));
-    EXPECT_EQ(cards.rowTexts(1), QStringList({"2024031500002", "12.3", "否"}));
+    EXPECT_EQ(cards.rowTexts(0), QStringList({"2024031500001", "500.0", "是", ""}));
+    EXPECT_EQ(cards.rowTexts(1),
+              QStringList({"2024031500002", "12.3", "否", "车门长见风飞，金马龙黄：A1车"}));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cards.pdf"));
@@ -325,6 +327,8 @@ TEST_P(ReportListTest, RecordStyleAndTextRows) {
     const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("合同编号：2024031500002"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("已处理：否")));
+    EXPECT_TRUE(packed(text).contains(QStringLiteral("车辆扣除原因：车门长见风飞，金马龙黄：A1车")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("第1页")));
 
     report::ListReport ranking(QStringLiteral("车辆租赁排名"));
