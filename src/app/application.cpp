@@ -6,7 +6,7 @@
 #include <QTranslator>
 #include <exception>
 
-#include "app/iniio.h"
+#include "data/iniio.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/services.h"
 

@@ -2,9 +2,11 @@
 
 #include <QPushButton>
 
-#include "app/session.h"
+#include "data/session.h"
+#include "data/sqltext.h"
 #include "parties/associatoradlg.h"
 #include "parties/partyrules.h"
+#include "platform/db/dataset.h"
 
 QString Tfrmassociator::listSql() {
     return QStringLiteral("select * from [会员档案] order by [会员编号]");
@@ -87,14 +89,5 @@ bool Tfrmassociator::canDelete() {
 }
 
 void Tfrmassociator::BlacklistClick() {
-    if (!query().isOpen() || query().isEmpty()) {
-        session().messages().error(QStringLiteral("数据为空，没有可以操作的对象！"));
-        return;
-    }
-    const QString number = query().fieldByName(QStringLiteral("会员编号")).asString();
-    if (!session().messages().confirm(QStringLiteral("您确信要将编号为[") + number +
-                                      QStringLiteral("]的会员转入黑名单么？")))
-        return;
-    if (guarded([this] { PartyRules::blacklist(query()); }))
-        session().messages().information(QStringLiteral("操作完成!"));
+    guarded([this] { PartyRules(session()).askAndBlacklist(PartyRules::Kind::Member, query()); });
 }

@@ -38,6 +38,9 @@ class PartyRules {
     // Marks the blacklisted parties of a list or picker over 客户档案 or 会员档案 as red rows (黑名单 need
     // not be a shown column); the columns stay as they are.
     static void markBlacklisted(ui::Grid& grid);
+    // "列入黑名单" of the list screens: refuses an empty list, asks about the current party, sets the flag
+    // and says so. Throws db::DbError (the row is left unchanged).
+    void askAndBlacklist(Kind kind, db::Dataset& list);
 
     // Moves the customer on the dataset's current row into the member table under a new member number, in
     // one transaction: every column the member table shares with the customer table is copied (the number

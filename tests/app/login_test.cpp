@@ -9,9 +9,9 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "app/commandregistry.h"
 #include "app/maindlg.h"
 #include "appsession.h"
+#include "data/commandregistry.h"
 
 namespace {
 
