@@ -1,6 +1,7 @@
 #include "sqltranslator.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 
 #include "dberror.h"
 
@@ -58,6 +59,9 @@ inline bool spanIs(const QChar* p, int len, const char (&kw)[N]) {
         if (lower(p[i].unicode()) != static_cast<char16_t>(kw[i])) return false;
     return true;
 }
+
+// Deepest nesting of parentheses a statement may have; the program's deepest statements have five levels.
+constexpr int kMaxNesting = 100;
 
 class Translator {
   public:
@@ -165,6 +169,9 @@ class Translator {
                         break;
                     case '(':
                         open.append(static_cast<int>(toks_.size()));
+                        // The writer descends once per level: a statement nested beyond any the program
+                        // writes is refused before it can exhaust the stack.
+                        if (open.size() > kMaxNesting) fail(QStringLiteral("括号嵌套层次太多"));
                         break;
                     case ')':
                         if (open.isEmpty()) fail(QStringLiteral("括号不匹配"));
@@ -336,6 +343,10 @@ class Translator {
                         separate(toks_[t.match].space, false);
                         out_ += QLatin1Char(')');
                         i = t.match;
+                    } else if (jet_ &&
+                               (src_[t.start] == QLatin1Char('/') || src_[t.start] == QLatin1Char('%'))) {
+                        i = emitDivisor(i + 1, end);
+                        continue;
                     }
                     break;
             }
@@ -449,6 +460,40 @@ class Translator {
         separate(space, true);
         append(t);
         return i + 1;
+    }
+
+    // SQLite divides by zero to null where the server refuses: the divisor of "/" and "%" (the operand that
+    // follows: signs, then a value, a name, a call or a parenthesis) goes through kt_div, which refuses
+    // zero. Returns the index after the divisor.
+    int emitDivisor(int begin, int end) {
+        int j = begin;
+        while (j < end && (isPunct(j, '-') || isPunct(j, '+'))) ++j;
+        if (j >= end) return begin;  // the engine reports the incomplete statement
+        const Token& t = toks_[j];
+        if (t.kind == Tk::Punct) {
+            if (!isPunct(j, '(')) return begin;
+            j = t.match + 1;
+        } else if (t.kind == Tk::Word && is(j, "case")) {
+            int depth = 0;
+            for (; j < end; ++j) {
+                if (is(j, "case")) ++depth;
+                if (is(j, "end") && --depth == 0) break;
+            }
+            j = std::min(j + 1, end);
+        } else {
+            ++j;
+            if (t.kind == Tk::Word || t.kind == Tk::Name) {
+                while (j + 1 < end && isPunct(j, '.') &&
+                       (toks_[j + 1].kind == Tk::Word || toks_[j + 1].kind == Tk::Name))
+                    j += 2;
+                if (j < end && isPunct(j, '(')) j = toks_[j].match + 1;
+            }
+        }
+        separate(toks_[begin].space, false);
+        appendLatin1("kt_div(");
+        emitRange(begin, j, true);
+        out_ += QLatin1Char(')');
+        return j;
     }
 
     // select [distinct|all] Top n ...: the count moves to a LIMIT at the end of this select.
