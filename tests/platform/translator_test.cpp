@@ -243,6 +243,16 @@ const TranslationCase kCases[] = {
     {"NameWithBlank", kLite, "select [my col] from t", "select \"my col\" from t"},
     {"NameWithBracket", kPg, "select [a]]b] from t", "select \"a]b\" from t"},
     {"QuotedNamePg", kPg, "select \"ID\" from t", "select ID from t"},
+
+    // SQLite divides by zero to null: every divisor is checked, whatever form it takes; the server refuses a
+    // zero divisor itself.
+    {"DivisorsChecked", kLite,
+     "select a/b, a / -2, a%(b-c), sum(x)/count(*), a/t.b, a/[my col]*2, a/isnull(b,1), a/\"3\" from t",
+     "select a/kt_div(b), a / kt_div(-2), a%kt_div((b-c)), sum(x)/kt_div(count(*)), a/kt_div(t.b), "
+     "a/kt_div(\"my col\")*2, a/kt_div(coalesce(b,1)), a/kt_div('3') from t"},
+    {"DivisorCase", kLite, "select a/case when b>0 then b else 1 end+1 from t",
+     "select a/kt_div(case when b>0 then b else 1 end)+1 from t"},
+    {"DivisorsLeftToServer", kPg, "select a/b, a%(b-c) from t", "select a/b, a%(b-c) from t"},
 };
 
 std::string caseName(const ::testing::TestParamInfo<TranslationCase>& info) {
@@ -327,6 +337,19 @@ TEST_P(RefusesStatement, WithTheStatementAttached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RefusesStatement, ::testing::ValuesIn(kRefusals), refusalName);
+
+// The writer descends once per parenthesis: 40,000 of them used to exhaust the stack.
+TEST(RefusesStatement, NestingBeyondAHundredLevels) {
+    for (EngineKind engine : {kLite, kPg}) {
+        const QString deep = u("select ") + QString(40000, QLatin1Char('(')) + u("1") +
+                             QString(40000, QLatin1Char(')')) + u(" from t");
+        EXPECT_THROW(SqlTranslator::translate(deep, engine), db::DbError);
+        const QString limit = u("select ") + QString(100, QLatin1Char('(')) + u("1") +
+                              QString(100, QLatin1Char(')')) + u(" from t");
+        EXPECT_EQ(SqlTranslator::translate(limit, engine).sql, limit);
+        EXPECT_THROW(SqlTranslator::translate(u("select (") + limit.mid(7) + u(")"), engine), db::DbError);
+    }
+}
 
 TEST(RefusesStatement, NulCharacterThatWouldCutTheTextShort) {
     QString program = u("update t set a='x");

@@ -13,7 +13,13 @@
 namespace db {
 namespace {
 
+QString exactText(double value);
+
+// Fifteen significant digits, which hides the binary error of a sum (0.1 + 0.2 reads "0.3"); a whole number
+// of fifteen digits or more is written out in full rather than in exponent form.
 QString formatFloat(double value) {
+    if (std::fabs(value) >= 1e15 && std::fabs(value) < 1e21 && value == std::floor(value))
+        return exactText(value);
     return QString::number(value, 'g', 15);
 }
 
@@ -30,7 +36,7 @@ QString formatDateTime(const QDateTime& value, FieldType type) {
 QString exactText(double value) {
     char buf[400];
     const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (result.ec != std::errc()) return formatFloat(value);
+    if (result.ec != std::errc()) return QString::number(value, 'g', 17);
     return QString::fromLatin1(buf, result.ptr - buf);
 }
 

@@ -261,26 +261,32 @@ struct SumState {
 
 enum class Aggregate { Sum, Total, Avg };
 
-SumState* stateOf(sqlite3_context* ctx, bool create) {
-    return static_cast<SumState*>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState) : 0));
+// The engine's aggregate memory is aligned for 8 bytes only, the 128-bit sums need 16: the state is
+// copied in and out.
+void sumTake(sqlite3_context* ctx, sqlite3_value* v, int sign) {
+    void* memory = sqlite3_aggregate_context(ctx, sizeof(SumState));
+    if (!memory) return sqlite3_result_error_nomem(ctx);
+    SumState s;
+    std::memcpy(&s, memory, sizeof s);
+    s.take(v, sign);
+    std::memcpy(memory, &s, sizeof s);
 }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    SumState* s = stateOf(ctx, true);
-    if (!s) return sqlite3_result_error_nomem(ctx);
-    s->take(argv[0], 1);
+    sumTake(ctx, argv[0], 1);
 }
 
 void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    SumState* s = stateOf(ctx, true);
-    if (!s) return sqlite3_result_error_nomem(ctx);
-    s->take(argv[0], -1);
+    sumTake(ctx, argv[0], -1);
 }
 
 void sumResult(sqlite3_context* ctx) {
     const Aggregate kind = *static_cast<const Aggregate*>(sqlite3_user_data(ctx));
-    const SumState* s = stateOf(ctx, false);
-    if (!s || s->count == 0) {
+    void* memory = sqlite3_aggregate_context(ctx, 0);
+    SumState state{};
+    if (memory) std::memcpy(&state, memory, sizeof state);
+    const SumState* s = &state;
+    if (s->count == 0) {
         if (kind == Aggregate::Total)
             sqlite3_result_double(ctx, 0.0);
         else
