@@ -207,6 +207,9 @@ TEST_F(CrossEngine, MoneyIsExactTenThousandthsInStoredValuesSumsAndFilters) {
         for (const char* amount : {"0.12345", "1.00005", "-1.00005", "2.675", "0.00004"})
             c.execute(u("insert into 额外收支 (涉及车辆,金额) values (") + x.s(u("乙")) + u(",") + u(amount) +
                       u(")"));
+        // 0.0017 * 1.5 is 0.00255 on the server, 0.0025499999999999997 in floating point: stored as 0.0026.
+        c.execute(u("insert into 额外收支 (涉及车辆,金额) values (") + x.s(u("丙")) + u(",0.0017)"));
+        c.execute(u("update 额外收支 set 金额=金额*1.5 where 涉及车辆=") + x.s(u("丙")));
         c.execute(u("insert into 车辆出租 (合同号,实收金额) values (") + x.s(u("2008051000001")) + u(",0)"));
         for (int i = 0; i < 3; ++i) c.execute(u("update 车辆出租 set 实收金额=实收金额+0.1"));
         c.execute(u("update 车辆出租 set 租金总计=实收金额*3"));
@@ -218,7 +221,7 @@ TEST_F(CrossEngine, MoneyIsExactTenThousandthsInStoredValuesSumsAndFilters) {
                 "select 涉及车辆, sum(金额) as s, avg(金额) as a from 额外收支 group by 涉及车辆 order by "
                 "涉及车辆");
         }),
-        QStringList({u("乙|2.7985|0.5597"), u("甲|100|0.1")}));
+        QStringList({u("丙|0.0026|0.0026"), u("乙|2.7985|0.5597"), u("甲|100|0.1")}));
     EXPECT_EQ(both([](const Dialect&) {
                   return u("select 涉及车辆 from 额外收支 group by 涉及车辆 having sum(金额)=100");
               }),

@@ -78,6 +78,9 @@ TEST(MoneyFromDouble, RoundsTheDecimalTheDoubleStandsFor) {
         {1234567.891, 12345678910},
         {5e-5, 1},
         {1e-9, 0},
+        {0.0017 * 1.5, 26},  // 0.0025499999999999997: the 0.00255 the product stands for
+        {0.0033 * 1.5, 50},
+        {123456789.1234 * 3, 3703703673702},
         {std::nan(""), 0},
         {std::numeric_limits<double>::infinity(), 0},
     };

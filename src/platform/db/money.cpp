@@ -98,11 +98,16 @@ Money Money::fromDouble(double value) {
     constexpr double kLimit = 9.0e14;  // well inside int64 units
     if (value > kLimit) return fromUnits(static_cast<std::int64_t>(kLimit) * kScale);
     if (value < -kLimit) return fromUnits(-static_cast<std::int64_t>(kLimit) * kScale);
-    // The shortest text that reads back as the same double is the decimal the value stands for
-    // (0.1 + 0.2 gives "0.30000000000000004", 1.00005 gives "1.00005"); rounding that text half away from
-    // zero avoids the binary error that multiplying by 10000 would carry into the half-way cases.
+    // The decimal the value stands for is rounded half away from zero, which avoids the binary error that
+    // multiplying by 10000 would carry into the half-way cases. Below 10^11 (where an amount has at most 15
+    // significant digits) that decimal is the double to 15 significant digits, all a double holds reliably:
+    // 0.1 + 0.2 gives 0.3, 1.00005 gives 1.00005, and 0.0017 * 1.5 gives 0.00255, not the
+    // 0.0025499999999999997 of its shortest text, so that arithmetic in the engine rounds as the exact
+    // decimal arithmetic of the server does. Beyond, the shortest text that reads back as the same double.
     char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    const auto result = std::fabs(value) < 1e11
+                            ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14)
+                            : std::to_chars(buf, buf + sizeof buf, value);
     std::int64_t units = 0;
     if (result.ec != std::errc() || !parseDecimal(buf, result.ptr, true, &units))
         return fromUnits(static_cast<std::int64_t>(std::llround(value * kScale)));
