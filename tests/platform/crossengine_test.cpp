@@ -318,6 +318,11 @@ TEST_F(CrossEngine, OverflowIsRefusedOnBothKinds) {
     for (const char* sql : refused) bothRefuse([sql](const Dialect&) { return u(sql); });
     EXPECT_EQ(both([](const Dialect&) { return u("select 车牌号, 里程, 租车押金 from 车辆档案"); }),
               QStringList({u("京A1|100|3000")}));
+    // A null divided by zero is null on the server (its division ignores nulls): so it is here.
+    EXPECT_EQ(both([](const Dialect&) {
+                  return u("select sum(租车押金)/count(*) as x from 车辆档案 where 里程<0");
+              }),
+              QStringList({QString()}));
     // The largest values the columns take are kept.
     EXPECT_EQ(both([](const Dialect&) {
                   return u("update 车辆档案 set 里程=2147483647, 租车押金=999999999999999");

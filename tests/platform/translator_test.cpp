@@ -244,14 +244,18 @@ const TranslationCase kCases[] = {
     {"NameWithBracket", kPg, "select [a]]b] from t", "select \"a]b\" from t"},
     {"QuotedNamePg", kPg, "select \"ID\" from t", "select ID from t"},
 
-    // SQLite divides by zero to null: every divisor is checked, whatever form it takes; the server refuses a
-    // zero divisor itself.
-    {"DivisorsChecked", kLite,
-     "select a/b, a / -2, a%(b-c), sum(x)/count(*), a/t.b, a/[my col]*2, a/isnull(b,1), a/\"3\" from t",
-     "select a/kt_div(b), a / kt_div(-2), a%kt_div((b-c)), sum(x)/kt_div(count(*)), a/kt_div(t.b), "
-     "a/kt_div(\"my col\")*2, a/kt_div(coalesce(b,1)), a/kt_div('3') from t"},
-    {"DivisorCase", kLite, "select a/case when b>0 then b else 1 end+1 from t",
-     "select a/kt_div(case when b>0 then b else 1 end)+1 from t"},
+    // SQLite divides by zero to null: every division goes through kt_div (kt_mod), which refuses a zero
+    // divisor; the dividend is the term before the operator, the divisor the operand after it.
+    {"Divisions", kLite,
+     "select a/b, a / -2, a%(b-c), sum(x)/count(*), t.a/t.b, a/[my col]*2, a/isnull(b,1), a/\"3\" from t",
+     "select kt_div(a,b), kt_div(a,-2), kt_mod(a,(b-c)), kt_div(sum(x),count(*)), kt_div(t.a,t.b), "
+     "kt_div(a,\"my col\")*2, kt_div(a,coalesce(b,1)), kt_div(a,'3') from t"},
+    {"DivisionTerms", kLite, "select 1+a*b/c-d/e/f, -a/b, x where a/2>=#2008-05-01# and (a+b)/c in (1,2/3)",
+     "select 1+kt_div(a*b,c)-kt_div(kt_div(d,e),f), kt_div(-a,b), x where kt_div(a,2)>='2008-05-01 00:00:00' "
+     "and "
+     "kt_div((a+b),c) in (1,kt_div(2,3))"},
+    {"DivisionCase", kLite, "select 2*case when b>0 then b/2 else 1 end/3+1 from t",
+     "select kt_div(2*case when b>0 then kt_div(b,2) else 1 end,3)+1 from t"},
     {"DivisorsLeftToServer", kPg, "select a/b, a%(b-c) from t", "select a/b, a%(b-c) from t"},
 };
 

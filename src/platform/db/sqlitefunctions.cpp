@@ -160,19 +160,44 @@ void textFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_value(ctx, v);
 }
 
-void divisorFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    switch (sqlite3_value_numeric_type(v)) {
-        case SQLITE_INTEGER:
-            if (sqlite3_value_int64(v) == 0) return fail(ctx, QStringLiteral("除数为零"));
-            break;
-        case SQLITE_FLOAT:
-            if (sqlite3_value_double(v) == 0) return fail(ctx, QStringLiteral("除数为零"));
-            break;
-        default:
-            break;
+// The engine's own "/" and "%" (integers divide to integers, anything else in floating point, "%" on the
+// integer parts), except that a zero divisor of a dividend that is not null is an error, as on the server,
+// where the engine gives null; so is the one integer quotient that overflows.
+void divide(sqlite3_context* ctx, sqlite3_value** argv, bool modulo) {
+    const int ta = sqlite3_value_numeric_type(argv[0]);
+    const int tb = sqlite3_value_numeric_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
     }
-    sqlite3_result_value(ctx, v);
+    if ((ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) || modulo) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]);
+        const sqlite3_int64 b = sqlite3_value_int64(argv[1]);
+        if (b == 0) return fail(ctx, QStringLiteral("除数为零"));
+        if (!modulo && a == std::numeric_limits<sqlite3_int64>::min() && b == -1)
+            return fail(ctx, QStringLiteral("整数超出范围"));
+        const sqlite3_int64 r = modulo ? (b == -1 ? 0 : a % b) : a / b;
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
+            sqlite3_result_int64(ctx, r);
+        else
+            sqlite3_result_double(ctx, static_cast<double>(r));
+        return;
+    }
+    const double b = sqlite3_value_double(argv[1]);
+    if (b == 0) return fail(ctx, QStringLiteral("除数为零"));
+    const double r = sqlite3_value_double(argv[0]) / b;
+    if (std::isnan(r))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_double(ctx, r);
+}
+
+void divideFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    divide(ctx, argv, false);
+}
+
+void moduloFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    divide(ctx, argv, true);
 }
 
 // ---- exact sums --------------------------------------------------------------------------------------
@@ -338,7 +363,7 @@ int installSqliteFunctions(sqlite3* handle) {
         {"kt_money", 1, moneyFunction, nullptr}, {"kt_date", 1, dateFunction, nullptr},
         {"kt_int4", 1, intFunction, &kInt4},     {"kt_int2", 1, intFunction, &kInt2},
         {"kt_real", 1, realFunction, nullptr},   {"kt_text", 2, textFunction, nullptr},
-        {"kt_div", 1, divisorFunction, nullptr},
+        {"kt_div", 2, divideFunction, nullptr},  {"kt_mod", 2, moduloFunction, nullptr},
     };
     for (const Scalar& f : scalars) {
         const int rc =

@@ -2,7 +2,7 @@
 
 // Functions of the embedded engine that keep its values as the server keeps them. Every connection that
 // reads or writes a database of this program registers them: the schema's value guards (triggers) call
-// the kt_* functions, and the translator calls kt_div.
+// the kt_* functions, and the translator writes kt_div and kt_mod.
 //
 //   kt_money(x)    an amount rounded to ten-thousandths (half away from zero, on the decimal the double
 //                  stands for), as REAL; refuses text and amounts of 10^15 or more (numeric(19,4))
@@ -12,7 +12,8 @@
 //   kt_int2(x)     the same for the smallint range (booleans)
 //   kt_real(x)     a finite number
 //   kt_text(x, n)  a text of at most n characters
-//   kt_div(x)      x itself, refusing a zero divisor
+//   kt_div(a, b)   a / b and a % b as the engine computes them, refusing a zero divisor of a dividend that
+//   kt_mod(a, b)   is not null (the translator writes every "/" and "%" so)
 //
 // and, replacing the engine's own, sum(x), total(x) and avg(x), which add amounts exactly: integers as
 // integers, and every REAL that stands for a whole number of ten-thousandths (every stored amount) as that

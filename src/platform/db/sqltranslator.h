@@ -34,8 +34,8 @@ struct TranslatedStatement {
 //     (SQLite datetime(date(x)), PostgreSQL CAST(x AS date));
 //   - "Top n" after select becomes "LIMIT n" at the end of the statement;
 //   - LIKE becomes ILIKE on PostgreSQL (the original engines compare text without regard to letter case);
-//   - on SQLite the divisor of "/" and "%" becomes kt_div(divisor), so that dividing by zero is an error as
-//     on the server instead of a null.
+//   - on SQLite "a / b" and "a % b" become kt_div(a, b) and kt_mod(a, b), so that dividing by zero is an
+//     error as on the server instead of a null.
 // Comments ("--", "/*") and several statements in one text are refused: the program never writes them, and a
 // "--" made by subtracting a negative number must not silently cut off a WHERE clause. So are NUL characters
 // and parentheses nested more than 100 deep. Anything that cannot be translated throws DbError naming the
