@@ -176,10 +176,9 @@ class Random {
     // the columns round away, now and then at the edges of the column.
     QString amount(bool allowNegative = true) {
         if (chance(0.02)) {
-            static const char* edges[] = {"999999999999999", "1000000000000000", "-999999999999999",
-                                          "123456789012345", "99999999999.9999", "0.00005",
-                                          "-0.00005"};
-            return u(edges[below(7)]);
+            static const char* edges[] = {"999999999999999",  "1000000000000000", "-1000000000000000",
+                                          "99999999999.9999", "0.00005",          "-0.00005"};
+            return u(edges[below(6)]);
         }
         const qint64 whole = chance(0.7) ? below(1000) : below(2000000);
         const int decimals = below(6);  // 0..5
@@ -496,6 +495,40 @@ Statement selectNullSafe(Random& r, const Table& t) {
             approximate, "select null-safe"};
 }
 
+// The vehicle cost statistics' shape: each vehicle with the null-safe sum of a derived table, left joined.
+Statement selectJoined(Random& r, const std::vector<Table>& all) {
+    const Table& expenses = all[0];
+    bool approximate = false;
+    auto where = filter(r, expenses, &approximate);
+    const bool positive = r.chance(0.5);
+    return {[=](const Dialect& x) {
+                return u("select 车辆档案.车牌号,") + x.nullNumber(u("T.费用")) + u(" as 费用,") +
+                       x.nullNumber(u("T.笔数")) + u(" as 笔数 from (车辆档案 left join (select 涉及车辆,") +
+                       x.nullSum(u("金额")) + u(" as 费用,") + x.nullCount(u("金额")) +
+                       u(" as 笔数 from 额外收支 where ") + where(x) + u(" group by 涉及车辆") +
+                       (positive ? u(" having ") + x.nullSum(u("金额")) + u(">0") : QString()) +
+                       u(") T on 车辆档案.车牌号=T.涉及车辆)");
+            },
+            approximate, "select joined"};
+}
+
+// The first rows of a list in an order (only the ordered column, so that ties cannot pick other rows).
+Statement selectTop(Random& r, const Table& t) {
+    const Column& c = r.pick(t.columns);
+    const QString name = u(c.name);
+    const int n = 1 + r.below(5);
+    const bool descending = r.chance(0.5);
+    bool approximate = c.kind == Kind::Float;
+    auto where = filter(r, t, &approximate);
+    const QString table = u(t.name);
+    return {[=](const Dialect& x) {
+                return u("select top ") + QString::number(n) + u(" ") + name + u(" from ") + table +
+                       u(" where ") + where(x) + u(" order by ") + name +
+                       (descending ? u(" desc") : QString());
+            },
+            approximate, "select top"};
+}
+
 Statement divideByZero(Random& r, const Table& t) {
     const QString m = u(r.pick(columnsOf(t, Kind::Money))->name);
     const int how = r.below(3);
@@ -519,8 +552,10 @@ Statement next(Random& r, const std::vector<Table>& all) {
     if (roll < 25) return insertInto(r, t);
     if (roll < 40) return update(r, t);
     if (roll < 45) return remove(r, t);
-    if (roll < 60) return selectRows(r, t);
-    if (roll < 88) return selectFigures(r, t);
+    if (roll < 57) return selectRows(r, t);
+    if (roll < 82) return selectFigures(r, t);
+    if (roll < 87) return selectJoined(r, all);
+    if (roll < 91) return selectTop(r, t);
     if (roll < 97) return selectNullSafe(r, t);
     return divideByZero(r, t);
 }
@@ -531,13 +566,14 @@ struct Outcome {
     bool failed = false;
     QString error;
     QStringList rows;
+    qint64 changed = 0;
 };
 
 Outcome run(db::Connection& connection, const QString& sql) {
     Outcome outcome;
     try {
         if (!sql.startsWith(u("select"))) {
-            connection.execute(sql);
+            outcome.changed = connection.execute(sql);
             return outcome;
         }
         db::Dataset ds(&connection);
@@ -555,20 +591,28 @@ Outcome run(db::Connection& connection, const QString& sql) {
     return outcome;
 }
 
-bool closeNumbers(const QString& a, const QString& b) {
+// Numbers within the relative tolerance.
+bool closeNumbers(const QString& a, const QString& b, double tolerance) {
     bool okA = false, okB = false;
     const double x = a.toDouble(&okA), y = b.toDouble(&okB);
     if (!okA || !okB) return false;
-    return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+    return std::fabs(x - y) <= tolerance * std::max({1.0, std::fabs(x), std::fabs(y)});
 }
 
-// Same rows, or (for an approximate statement) rows whose numbers differ only in their last digits.
-enum class Agreement { Same, Close, Different };
+// The embedded kind keeps amounts as doubles: exact below 10^11, beyond that to the double's precision
+// (about 15.9 significant digits). Two numbers of which one is that large and which agree to the double's
+// precision differ for that reason alone.
+bool beyondExactRange(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    if (!okA || !okB || std::max(std::fabs(x), std::fabs(y)) < 1e11) return false;
+    return closeNumbers(a, b, 1e-14);
+}
 
-Agreement compare(const Outcome& a, const Outcome& b, bool approximate) {
-    if (a.failed || b.failed) return a.failed == b.failed ? Agreement::Same : Agreement::Different;
-    if (a.rows == b.rows) return Agreement::Same;
-    if (!approximate || a.rows.size() != b.rows.size()) return Agreement::Different;
+// Pairs the rows of a and b (sorted texts) whose values are equal or match; false when some row has no
+// partner.
+bool pairRows(const QStringList& a, const QStringList& b,
+              const std::function<bool(const QString&, const QString&)>& match) {
     // Sorted texts of close numbers may sort differently: pair the rows by their non-numeric values first.
     auto key = [](const QString& row) {
         QStringList parts = row.split(u("|"));
@@ -580,23 +624,45 @@ Agreement compare(const Outcome& a, const Outcome& b, bool approximate) {
         return parts.join(u("|"));
     };
     std::multimap<QString, QString> byKey;
-    for (const QString& row : b.rows) byKey.emplace(key(row), row);
-    for (const QString& row : a.rows) {
+    for (const QString& row : b) byKey.emplace(key(row), row);
+    for (const QString& row : a) {
         auto range = byKey.equal_range(key(row));
-        auto match = range.second;
+        auto found = range.second;
         for (auto it = range.first; it != range.second; ++it) {
             const QStringList x = row.split(u("|")), y = it->second.split(u("|"));
             bool all = x.size() == y.size();
-            for (int i = 0; all && i < x.size(); ++i) all = x[i] == y[i] || closeNumbers(x[i], y[i]);
+            for (int i = 0; all && i < x.size(); ++i) all = x[i] == y[i] || match(x[i], y[i]);
             if (all) {
-                match = it;
+                found = it;
                 break;
             }
         }
-        if (match == range.second) return Agreement::Different;
-        byKey.erase(match);
+        if (found == range.second) return false;
+        byKey.erase(found);
     }
-    return Agreement::Close;
+    return true;
+}
+
+// Same rows; rows whose numbers differ only in their last digits (approximate statements); a difference
+// explained by a known limit (see beyondExactRange and below); or a disagreement.
+enum class Agreement { Same, Close, Explained, Different };
+
+Agreement compare(const Outcome& a, const Outcome& b, bool approximate) {
+    if (a.failed || b.failed) {
+        if (a.failed == b.failed) return Agreement::Same;
+        // The server checks a constant against its column even when the statement changes no row (an
+        // over-long contract number in an UPDATE whose WHERE matches nothing); the embedded kind's guards see
+        // only the rows written.
+        const Outcome& other = a.failed ? b : a;
+        return other.rows.isEmpty() && other.changed == 0 ? Agreement::Explained : Agreement::Different;
+    }
+    if (a.rows == b.rows) return Agreement::Same;
+    if (a.rows.size() != b.rows.size()) return Agreement::Different;
+    if (approximate &&
+        pairRows(a.rows, b.rows, [](const QString& x, const QString& y) { return closeNumbers(x, y, 1e-9); }))
+        return Agreement::Close;
+    if (pairRows(a.rows, b.rows, beyondExactRange)) return Agreement::Explained;
+    return Agreement::Different;
 }
 
 // Fresh databases of both kinds, created from the schema like the program's own.
@@ -680,12 +746,19 @@ int main(int argc, char** argv) {
         Databases dbs;
         Random random(seed);
         const std::vector<Table> all = tables();
-        std::map<QString, std::array<qint64, 4>> byForm;  // same, close, both refused, different
-        qint64 statements = 0, different = 0;
+        std::map<QString, std::array<qint64, 5>> byForm;  // same, close, both refused, explained, different
+        qint64 statements = 0, different = 0, explained = 0;
         QElapsedTimer clock;
         clock.start();
         out << "seed " << seed << "\n";
         while (clock.elapsed() < seconds * 1000) {
+            if (statements % 3000 == 2999) {
+                // Fresh tables now and then, so that amounts grown by repeated updates do not pile up.
+                for (const Table& t : all) {
+                    dbs.lite.execute(u("delete from ") + u(t.name));
+                    dbs.server().execute(u("delete from ") + u(t.name));
+                }
+            }
             const Statement st = next(random, all);
             const QString jet = st.text(Dialect{true});
             const QString tsql = st.text(Dialect{false});
@@ -694,11 +767,12 @@ int main(int argc, char** argv) {
             const Agreement agreement = compare(lite, server, st.approximate);
             auto& counts = byForm[u(st.form)];
             ++statements;
-            if (agreement == Agreement::Different) {
-                ++different;
-                ++counts[3];
-                out << "DISAGREEMENT (" << st.form << ")\n  Jet:   " << jet << "\n  T-SQL: " << tsql
-                    << "\n  SQLite:     "
+            if (agreement == Agreement::Different || agreement == Agreement::Explained) {
+                const bool unexplained = agreement == Agreement::Different;
+                ++(unexplained ? different : explained);
+                ++counts[unexplained ? 4 : 3];
+                out << (unexplained ? "DISAGREEMENT (" : "explained (") << st.form << ")\n  Jet:   " << jet
+                    << "\n  T-SQL: " << tsql << "\n  SQLite:     "
                     << (lite.failed ? u("refused: ") + lite.error : lite.rows.join(u(" ; ")).left(2000))
                     << "\n  PostgreSQL: "
                     << (server.failed ? u("refused: ") + server.error : server.rows.join(u(" ; ")).left(2000))
@@ -712,15 +786,16 @@ int main(int argc, char** argv) {
         }
         out << "\n"
             << statements << " statements in " << clock.elapsed() / 1000 << " s, " << different
-            << " disagreements\n";
-        out << "form: same / close / both refused / different\n";
+            << " disagreements, " << explained << " explained differences\n";
+        out << "form: same / close / both refused / explained / different\n";
         for (const auto& [form, c] : byForm)
-            out << "  " << form << ": " << c[0] << " / " << c[1] << " / " << c[2] << " / " << c[3] << "\n";
+            out << "  " << form << ": " << c[0] << " / " << c[1] << " / " << c[2] << " / " << c[3] << " / "
+                << c[4] << "\n";
         out.flush();
         if (!logFile.isEmpty())
-            std::printf("%lld statements, %lld disagreements (details in %s)\n",
+            std::printf("%lld statements, %lld disagreements, %lld explained differences (details in %s)\n",
                         static_cast<long long>(statements), static_cast<long long>(different),
-                        qPrintable(logFile));
+                        static_cast<long long>(explained), qPrintable(logFile));
         return different == 0 ? 0 : 1;
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "set-up failed: %s\n", qPrintable(e.fullText()));

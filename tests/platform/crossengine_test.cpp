@@ -332,6 +332,21 @@ TEST_F(CrossEngine, OverflowIsRefusedOnBothKinds) {
               QStringList({u("2147483647|999999999999999|2|2.5")}));
 }
 
+// The program's engines sort nulls below every value: the first rows of a list are the same on both kinds.
+TEST_F(CrossEngine, ListsSortNullsBelowEveryValue) {
+    onBoth([](db::Connection& c, const Dialect& x) {
+        for (const char* amount : {"5", "null", "1"})
+            c.execute(u("insert into 额外收支 (涉及车辆,金额) values (") + x.s(u("甲")) + u(",") + u(amount) +
+                      u(")"));
+    });
+    EXPECT_EQ(both([](const Dialect&) { return u("select top 2 金额 from 额外收支 order by 金额"); }),
+              QStringList({QString(), u("1")}));
+    EXPECT_EQ(both([](const Dialect&) {
+                  return u("select top 2 金额 from 额外收支 order by 涉及车辆, 金额 desc");
+              }),
+              QStringList({u("5"), u("1")}));
+}
+
 class NestingTest : public EngineTest {};
 
 // A statement nested beyond reason is refused with an error, not a crash; a long flat one is the engine's

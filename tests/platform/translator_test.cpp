@@ -85,12 +85,18 @@ struct TranslationCase {
     "select 车辆档案.车牌号,coalesce(T.加油费用,0) as 加油费用 from (( 车辆档案 left join (select 车牌号," \
     "coalesce(sum(总费用),0) as 加油费用 from 加油登记 where 加油日期 between '2008-5-1' and '2008-5-10' "        \
     "group by "                                                                                                                  \
-    "车牌号 having coalesce(sum(总费用),0)>0) T on 车辆档案.车牌号=T.车牌号)) order by 2 desc"
+    "车牌号 having coalesce(sum(总费用),0)>0) T on 车辆档案.车牌号=T.车牌号)) order by 2 desc NULLS LAST"
 
 const TranslationCase kCases[] = {
     // Plain statements: brackets go, Jet strings and dates become the engine's literals.
     {"SelectOrdered", kLite, "select * from [管理员] order by [名称]", "select * from 管理员 order by 名称"},
-    {"SelectOrderedPg", kPg, "select * from [管理员] order by [名称]", "select * from 管理员 order by 名称"},
+    // The program's engines sort nulls first; PostgreSQL is told so.
+    {"SelectOrderedPg", kPg, "select * from [管理员] order by [名称]",
+     "select * from 管理员 order by 名称 NULLS FIRST"},
+    {"OrderItemsPg", kPg, "select a from t order by a, b desc, c asc, isnull(d,0) desc, e nulls last",
+     "select a from t order by a NULLS FIRST, b desc NULLS LAST, c asc NULLS FIRST, coalesce(d,0) desc NULLS "
+     "LAST, "
+     "e nulls last"},
     {"DueRentals", kLite, "select * from [车辆出租] where [还车时间]<=#2008-05-17# and [状态]=\"未结算\"",
      "select * from 车辆出租 where 还车时间<='2008-05-17 00:00:00' and 状态='未结算'"},
     {"DueRentalsPg", kPg, "select * from [车辆出租] where [还车时间]<='2008-05-17' and [状态]='未结算'",
@@ -105,11 +111,11 @@ const TranslationCase kCases[] = {
      "结算日期 desc",
      "select 分期结算.id as idkey,合同号,结算日期 from 车辆出租,分期结算 where "
      "车辆出租.合同号=分期结算.关联合同 order by "
-     "结算日期 desc"},
+     "结算日期 desc NULLS LAST"},
     {"DistinctNotEmpty", kLite, "select distinct [颜色] from [车辆档案] where [颜色]<>\"\"",
      "select distinct 颜色 from 车辆档案 where 颜色<>''"},
     {"SameNameTableAndColumn", kPg, "select 违章 from 违章 order by 违章",
-     "select 违章 from 违章 order by 违章"},
+     "select 违章 from 违章 order by 违章 NULLS FIRST"},
     {"BracketAlias", kLite, "select sum(押金) as [预租押金] from [车辆预租]",
      "select sum(押金) as 预租押金 from 车辆预租"},
 
@@ -182,14 +188,14 @@ const TranslationCase kCases[] = {
     {"StringThenOrder", kLite, "select * from [车辆出租] where [状态]<>\"已结算\"order by [合同号]",
      "select * from 车辆出租 where 状态<>'已结算'order by 合同号"},
     {"StringThenOrderPg", kPg, "select * from [车辆出租] where [状态]<>'已结算'order by [合同号]",
-     "select * from 车辆出租 where 状态<>'已结算'order by 合同号"},
+     "select * from 车辆出租 where 状态<>'已结算'order by 合同号 NULLS FIRST"},
     {"LikeWithoutBlank", kLite, "select * from 车辆预租 where 车牌号 like\"%京A%\"",
      "select * from 车辆预租 where 车牌号 like '%京A%'"},
     {"BracketThenLike", kLite,
      "select * from [车辆档案] where [颜色]like \"%红%\" and [车型] like \"%轿%\"order by [车牌号]",
      "select * from 车辆档案 where 颜色 like '%红%' and 车型 like '%轿%'order by 车牌号"},
     {"BracketThenLikePg", kPg, "select * from [车辆档案] where [颜色]like '%红%'order by [车牌号]",
-     "select * from 车辆档案 where 颜色 ILIKE '%红%'order by 车牌号"},
+     "select * from 车辆档案 where 颜色 ILIKE '%红%'order by 车牌号 NULLS FIRST"},
     {"LineBreaks", kPg, "select *\r\n from\t车辆档案", "select * from 车辆档案"},
 
     // LIKE on PostgreSQL ignores letter case; a backslash in the pattern is a plain character.
@@ -208,12 +214,12 @@ const TranslationCase kCases[] = {
     {"TopFieldListPg", kPg, "select Top 1 合同号,客户编号 from [车辆出租]",
      "select 合同号,客户编号 from 车辆出租 LIMIT 1"},
     {"TopAfterOrder", kPg, "SELECT TOP 5 * FROM t ORDER BY a DESC;",
-     "SELECT * FROM t ORDER BY a DESC LIMIT 5"},
+     "SELECT * FROM t ORDER BY a DESC NULLS LAST LIMIT 5"},
     {"TopDistinct", kLite, "select distinct top 2 颜色 from 车辆档案",
      "select distinct 颜色 from 车辆档案 LIMIT 2"},
     {"TopNoBlank", kLite, "select top 1* from t", "select * from t LIMIT 1"},
     {"TopInSubquery", kPg, "select * from (select top 1 * from t order by a) T where b=1",
-     "select * from (select * from t order by a LIMIT 1) T where b=1"},
+     "select * from (select * from t order by a NULLS FIRST LIMIT 1) T where b=1"},
 
     // TBast's pieces, alone and nested.
     {"NullSumJet", kLite,

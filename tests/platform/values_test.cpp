@@ -81,6 +81,7 @@ TEST(MoneyFromDouble, RoundsTheDecimalTheDoubleStandsFor) {
         {0.0017 * 1.5, 26},  // 0.0025499999999999997: the 0.00255 the product stands for
         {0.0033 * 1.5, 50},
         {123456789.1234 * 3, 3703703673702},
+        {123456789012345.0, 1234567890123450000},  // beyond the operator's 10^14: no detour through * 10000
         {std::nan(""), 0},
         {std::numeric_limits<double>::infinity(), 0},
     };

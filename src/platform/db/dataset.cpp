@@ -15,11 +15,18 @@ namespace {
 
 QString exactText(double value);
 
-// Fifteen significant digits, which hides the binary error of a sum (0.1 + 0.2 reads "0.3"); a whole number
-// of fifteen digits or more is written out in full rather than in exponent form.
+// A number within floating point error of a whole number of ten-thousandths (an amount, a sum of amounts,
+// the difference of two sums: 5257.67399999988 is 5257.674 reached through doubles of about 10^6, whose
+// error is some 10^-10) as that amount; any other to fifteen significant digits; very large ones in full
+// rather than in exponent form.
 QString formatFloat(double value) {
-    if (std::fabs(value) >= 1e15 && std::fabs(value) < 1e21 && value == std::floor(value))
-        return exactText(value);
+    constexpr double kMoneyRange = 9e14;  // Money's units
+    if (std::fabs(value) < kMoneyRange) {
+        const Money amount = Money::fromDouble(value);
+        if (std::fabs(value - amount.toDouble()) <= 1e-8 + 1e-14 * std::fabs(value)) return amount.toString();
+        return QString::number(value, 'g', 15);
+    }
+    if (std::fabs(value) < 1e21) return exactText(value);
     return QString::number(value, 'g', 15);
 }
 

@@ -109,7 +109,7 @@ Money Money::fromDouble(double value) {
                             ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14)
                             : std::to_chars(buf, buf + sizeof buf, value);
     std::int64_t units = 0;
-    if (result.ec != std::errc() || !parseDecimal(buf, result.ptr, true, &units))
+    if (result.ec != std::errc() || !parseDecimal(buf, result.ptr, true, &units, true))
         return fromUnits(static_cast<std::int64_t>(std::llround(value * kScale)));
     return fromUnits(units);
 }

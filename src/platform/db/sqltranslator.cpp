@@ -338,6 +338,7 @@ class Translator {
         const qsizetype outerCases = cases_.size();
         term_ = Term{out_.size(), true, false};
         int limit = -1;  // token of the "Top n" count of this select
+        Ordering order;
         int i = begin;
         while (i < end) {
             const Token& t = toks_[i];
@@ -345,6 +346,7 @@ class Translator {
             bool operand = true;
             switch (t.kind) {
                 case Tk::Word: {
+                    if (pg_) noteOrdering(i, &order);
                     const bool keyword = jet_ && isKeyword(i, end);
                     if (!keyword) {
                         beginOperand(&space, true);
@@ -392,6 +394,7 @@ class Translator {
                         term_.afterOperand = true;
                         continue;
                     }
+                    if (c == ',') endOrderItem(&order);
                     const bool sign = c == '+' || c == '-';
                     if (c == '(' || (sign && !term_.afterOperand)) beginOperand(&space, false);
                     separate(space, false);
@@ -411,12 +414,37 @@ class Translator {
             term_.afterOperand = operand;
             ++i;
         }
+        endOrderItem(&order);
         if (limit >= 0) {
             appendLatin1(" LIMIT ");
             append(toks_[limit]);
         }
         cases_.resize(outerCases);
         term_ = outer;
+    }
+
+    // The program's engines sort nulls below every value; PostgreSQL sorts them above. Each item of an
+    // ORDER BY gets NULLS FIRST (ascending) or NULLS LAST (descending) on PostgreSQL, unless it says itself.
+    struct Ordering {
+        bool active = false;      // inside the ORDER BY list of this range
+        bool descending = false;  // the current item
+        bool stated = false;      // the current item names its nulls
+    };
+
+    void noteOrdering(int i, Ordering* order) const {
+        if (is(i, "by") && i > 0 && is(i - 1, "order")) {
+            *order = Ordering{true, false, false};
+        } else if (order->active) {
+            if (is(i, "desc")) order->descending = true;
+            if (is(i, "asc")) order->descending = false;
+            if (is(i, "nulls")) order->stated = true;
+        }
+    }
+
+    void endOrderItem(Ordering* order) {
+        if (!order->active) return;
+        if (!order->stated) appendLatin1(order->descending ? " NULLS LAST" : " NULLS FIRST");
+        order->descending = order->stated = false;
     }
 
     // Words that are not operands: after one of them a new term begins. ("and (", "in (" are keywords;
