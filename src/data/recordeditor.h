@@ -83,6 +83,9 @@ class RecordEditor : public QDialog {
     // Sets the photo path and shows the picture; a file that cannot be loaded leaves the box empty.
     void setPhotoPath(const QString& path);
 
+    // The database's own text of the last failed save ("" after a successful one), for a screen's message.
+    const QString& lastStoreError() const { return lastStoreError_; }
+
     // The trimmed text an input shows (line edits, pick lists, date boxes, memos).
     static QString inputText(const QWidget* input);
 
@@ -141,6 +144,10 @@ class RecordEditor : public QDialog {
     virtual void loadRecord() {}
     // A new row was appended and the inputs cleared; afterSave is false when the editor opens.
     virtual void presetNew(bool afterSave) { (void)afterSave; }
+    // The statements a screen writes together with the record (counters, statuses, related rows). They run
+    // right after the post in the same transaction: a db::DbError they throw undoes the post as well, the
+    // save fails with storeFailedText and the inputs are kept for another try.
+    virtual void writeWithRecord(SaveKind kind) { (void)kind; }
 
     QString storeFailedText;           // "数据库发生异常，存储失败！"
     QString modifiedText;              // "数据修改成功！"
@@ -157,7 +164,8 @@ class RecordEditor : public QDialog {
         QString column;
     };
     bool save(SaveKind kind);
-    bool post();
+    bool post(SaveKind kind);
+    void reopenPending();
     void reloadList();
     void appendNew(bool afterSave);
     void clearInputs();
@@ -169,6 +177,8 @@ class RecordEditor : public QDialog {
     std::unique_ptr<db::Dataset> data_;
     Mode mode_ = Mode::Append;
     QString appendSql_;
+    QString editSql_;
+    QString lastStoreError_;
     ListScreen* list_ = nullptr;
     QString listSql_;
     QVBoxLayout* body_;

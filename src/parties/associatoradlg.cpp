@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QSet>
 
-#include "app/session.h"
 #include "data/lookups.h"
+#include "data/session.h"
 #include "data/sqltext.h"
 #include "parties/associatordlg.h"
 #include "parties/partyrules.h"
@@ -110,7 +110,7 @@ QString Tfrmassociatora::noFreeNumberText() {
 }
 
 QString Tfrmassociatora::nextNumber() {
-    return session().bast().NextKey(kTable, kNumber, 5);
+    return PartyRules(session()).nextNumber(PartyRules::Kind::Member);
 }
 
 QString Tfrmassociatora::number() const {

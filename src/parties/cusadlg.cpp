@@ -9,9 +9,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "app/session.h"
 #include "data/listscreen.h"
 #include "data/lookups.h"
+#include "data/session.h"
 #include "parties/partyrules.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datebox.h"
@@ -98,7 +98,7 @@ void Tfrmcusa::openExisting(ListScreen* list, qint64 id) {
 }
 
 QString Tfrmcusa::nextNumber() {
-    return session().bast().NextKey(kTable, kNumber, 5);
+    return PartyRules(session()).nextNumber(PartyRules::Kind::Customer);
 }
 
 bool Tfrmcusa::numberFree() {

@@ -7,7 +7,7 @@
 
 #include "app/logindlg.h"
 #include "app/netsetdlg.h"
-#include "app/startup.h"
+#include "data/startup.h"
 #include "platform/db/connectionstring.h"
 #include "runtimedir.h"
 #include "support/fakes.h"

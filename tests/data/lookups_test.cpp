@@ -6,11 +6,11 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/session.h"
 #include "data/lookups.h"
+#include "data/session.h"
 #include "platform/db/dataset.h"
 #include "support/fakes.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
 namespace {
 
@@ -127,20 +127,15 @@ TEST(Lookups, ListViewConveniences) {
 // ---------------------------------------------------------------------------------------------------------
 // On the database
 
-class LookupsTest : public EngineTest {
+class LookupsTest : public SessionTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        session = std::make_unique<Session>(fakes.services(), QDir::tempPath());
-        session->connection().open(database().connectionString());
-        session->StrDelim = isSqlite() ? QStringLiteral("\"") : QStringLiteral("'");
-        session->DateDelim = isSqlite() ? QStringLiteral("#") : QStringLiteral("'");
+        SessionTest::SetUp();
         lookups = std::make_unique<Lookups>(*session);
     }
     void TearDown() override {
         lookups.reset();
-        session.reset();
-        EngineTest::TearDown();
+        SessionTest::TearDown();
     }
 
     void vehicle(const QString& plate, const QString& status,
@@ -175,8 +170,6 @@ class LookupsTest : public EngineTest {
                        QStringLiteral(")"));
     }
 
-    FakeServices fakes;
-    std::unique_ptr<Session> session;
     std::unique_ptr<Lookups> lookups;
 };
 

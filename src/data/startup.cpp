@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "app/iniio.h"
+#include "data/iniio.h"
 #include "platform/db/connectionstring.h"
 
 QString withTrailingSlash(const QString& directory) {
