@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sqlitefunctions.h"
 #include "schema/schema.h"
 
 namespace {
@@ -154,6 +155,7 @@ void generateSqlite(const LargeDbSize& size) {
     }
     sqlite3* handle = nullptr;
     sqlite3_open_v2(partial.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    db::installSqliteFunctions(handle);  // the schema's value guards call them
     sqlite3_exec(handle, "pragma synchronous=off; begin", nullptr, nullptr, nullptr);
     sqliteBulk(handle, QStringLiteral("车辆档案"), kVehicleColumns,
                [&](const RowWriter& w) { vehicles(size.vehicles, w); });

@@ -74,6 +74,57 @@ QString createIndex(const Table& table, const Index& index) {
            index.columns.join(QStringLiteral(", ")) + u')';
 }
 
+// The guard of a column on SQLite (see db/sqlitefunctions.h), applied to value; empty when the column needs
+// none. *mends tells whether the guard may change the value (rather than only refuse it).
+QString guard(const Column& c, const QString& value, bool* mends) {
+    *mends = true;
+    switch (c.type) {
+        case ColumnType::Money:
+            return QStringLiteral("kt_money(") + value + u')';
+        case ColumnType::Date:
+        case ColumnType::DateTime:
+            return QStringLiteral("kt_date(") + value + u')';
+        case ColumnType::Integer:
+            return QStringLiteral("kt_int4(") + value + u')';
+        case ColumnType::Boolean:
+            return QStringLiteral("kt_int2(") + value + u')';
+        case ColumnType::Auto:
+            *mends = false;
+            return QStringLiteral("kt_int4(") + value + u')';
+        case ColumnType::Float:
+            *mends = false;
+            return QStringLiteral("kt_real(") + value + u')';
+        case ColumnType::Text:
+            *mends = false;
+            if (c.width > 0)
+                return QStringLiteral("kt_text(") + value + u',' + QString::number(c.width) + u')';
+            return QString();
+        case ColumnType::Memo:
+            break;
+    }
+    *mends = false;
+    return QString();
+}
+
+struct Guards {
+    QStringList columns;   // guarded columns
+    QStringList changed;   // "new.c is not <guard>" for each
+    QStringList mendings;  // "c=<guard of c>" for the columns a guard may change
+};
+
+Guards guardsOf(const Table& table) {
+    Guards g;
+    for (const Column& c : table.columns) {
+        bool mends = false;
+        const QString checked = guard(c, QStringLiteral("new.") + c.name, &mends);
+        if (checked.isEmpty()) continue;
+        g.columns << c.name;
+        g.changed << QStringLiteral("new.") + c.name + QStringLiteral(" is not ") + checked;
+        if (mends) g.mendings << c.name + u'=' + guard(c, c.name, &mends);
+    }
+    return g;
+}
+
 void removeDatabaseFiles(const QString& file) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
 }
@@ -92,6 +143,40 @@ QStringList createStatements(db::EngineKind engine) {
     for (const Table& table : tables()) statements << createTable(table, engine);
     for (const Table& table : tables())
         for (const Index& index : table.indexes) statements << createIndex(table, index);
+    if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements();
+    return statements;
+}
+
+QStringList sqliteGuardStatements() {
+    QStringList statements;
+    for (const Table& table : tables()) {
+        const Guards g = guardsOf(table);
+        if (g.columns.isEmpty()) continue;
+        const QString when = QStringLiteral(" when ") + g.changed.join(QStringLiteral(" or "));
+        const QString body = g.mendings.isEmpty()
+                                 ? QStringLiteral(" begin select 1; end")
+                                 : QStringLiteral(" begin update ") + table.name + QStringLiteral(" set ") +
+                                       g.mendings.join(u',') + QStringLiteral(" where rowid=new.rowid; end");
+        const QString name = QStringLiteral("kt_guard_") + table.name;
+        statements << QStringLiteral("create trigger if not exists ") + name +
+                          QStringLiteral("_insert after insert on ") + table.name + when + body;
+        statements << QStringLiteral("create trigger if not exists ") + name +
+                          QStringLiteral("_update after update of ") + g.columns.join(u',') +
+                          QStringLiteral(" on ") + table.name + when + body;
+    }
+    return statements;
+}
+
+QStringList sqliteMendingStatements() {
+    QStringList statements;
+    for (const Table& table : tables()) {
+        const Guards g = guardsOf(table);
+        if (g.columns.isEmpty()) continue;
+        // Assigning each guarded column to itself runs the guards over every stored row.
+        QStringList sets;
+        for (const QString& c : g.columns) sets << c + u'=' + c;
+        statements << QStringLiteral("update ") + table.name + QStringLiteral(" set ") + sets.join(u',');
+    }
     return statements;
 }
 

@@ -41,6 +41,16 @@ const Table* findTable(const QString& name);
 
 // Statements that create the empty database: PostgreSQL domains first, then tables, then indexes.
 QStringList createStatements(db::EngineKind engine);
+// SQLite keeps any value in any column, where the server's column types refuse what they cannot hold and
+// round what they store. The guards are triggers that give the embedded database the same rules: amounts
+// rounded to ten-thousandths and below 10^15, dates in the stored form and valid, integers and booleans
+// within the server's integer and smallint ranges, numbers finite, texts within their widths; a value the
+// server would refuse fails the INSERT or UPDATE. They call the functions of platform/db/sqlitefunctions.h.
+// createStatements(SQLite) ends with them; an existing database gets them from an upgrade step that runs
+// sqliteGuardStatements() and then sqliteMendingStatements(), which passes every stored row through the
+// guards (failing, and so reporting, on a stored value no guard can mend, such as an invalid date).
+QStringList sqliteGuardStatements();
+QStringList sqliteMendingStatements();
 // Runs createStatements on an open, empty database.
 void createSchema(db::Connection& connection);
 // The rows a new database starts with: the first operator "超级管理员" with password "60314" and all eight

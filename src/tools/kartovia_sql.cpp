@@ -5,7 +5,8 @@
 //
 // Without --kind the database is the one that <runtime dir>/database/sysini.ini names, opened exactly as the
 // program opens it (the runtime directory defaults to the directory of this executable). Statements come from
-// the arguments, or from standard input one per line (blank lines skipped) when there are none. A statement
+// the arguments, or from standard input one per line (blank lines skipped) when there are none; an input
+// holding a NUL byte is refused as a whole. A statement
 // starting with "select" prints its rows as tab-separated UTF-8 text under a header line of the field names;
 // inside a value a backslash, tab, newline and carriage return are written \\, \t, \n and \r. Other
 // statements print nothing. The first failing statement ends the run: its message goes to standard error
@@ -181,9 +182,16 @@ int main(int argc, char** argv) {
             writeErr(QStringLiteral("cannot read standard input\n"));
             return 1;
         }
-        while (!input.atEnd()) {
-            QString line = QString::fromUtf8(input.readLine());
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QByteArray bytes = input.readAll();
+        // A NUL would end the text where a reader stops at it (QString::fromUtf8 of a QByteArray does): the
+        // statement would run cut short, its WHERE clause gone. Nothing of such an input is run.
+        if (bytes.contains('\0')) {
+            writeErr(QStringLiteral("standard input contains a NUL byte: nothing was run\n"));
+            return 1;
+        }
+        const QString text = QString::fromUtf8(QByteArrayView(bytes));
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            while (line.endsWith(QLatin1Char('\r'))) line.chop(1);
             if (!line.trimmed().isEmpty()) options.statements << line;
         }
     }

@@ -68,6 +68,26 @@ TEST_P(SqlToolTest, FirstFailingStatementEndsTheRunWithExitCodeOne) {
     EXPECT_EQ(rest.recordCount(), 1);
 }
 
+// A NUL byte used to end the statement where it stood: "delete from [车辆颜色]" ran without its WHERE clause.
+TEST_P(SqlToolTest, InputHoldingANulByteRunsNothing) {
+    conn().execute(QStringLiteral("insert into 车辆颜色 (颜色) values (") + s(QStringLiteral("红")) + ")");
+    conn().execute(QStringLiteral("insert into 车辆颜色 (颜色) values (") + s(QStringLiteral("白")) + ")");
+    QByteArray input = QStringLiteral("insert into 车辆颜色 (颜色) values (%1)\ndelete from [车辆颜色]")
+                           .arg(s(QStringLiteral("黑")))
+                           .toUtf8();
+    input += '\0';
+    input += " where [ID]=1\n";
+
+    const ToolRun run = runTool(target(), input);
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("NUL"))) << run.err.toStdString();
+    db::Dataset rest(&conn());
+    rest.open(QStringLiteral("select 颜色 from 车辆颜色 order by ID"));
+    ASSERT_EQ(rest.recordCount(), 2);
+    EXPECT_EQ(rest.text(1, 0), QStringLiteral("白"));
+}
+
 KT_BOTH_ENGINES(SqlToolTest);
 
 // Without --kind the tool opens the database the settings file names, as the program does; statements come

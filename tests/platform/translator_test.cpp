@@ -85,12 +85,18 @@ struct TranslationCase {
     "select 车辆档案.车牌号,coalesce(T.加油费用,0) as 加油费用 from (( 车辆档案 left join (select 车牌号," \
     "coalesce(sum(总费用),0) as 加油费用 from 加油登记 where 加油日期 between '2008-5-1' and '2008-5-10' "        \
     "group by "                                                                                                                  \
-    "车牌号 having coalesce(sum(总费用),0)>0) T on 车辆档案.车牌号=T.车牌号)) order by 2 desc"
+    "车牌号 having coalesce(sum(总费用),0)>0) T on 车辆档案.车牌号=T.车牌号)) order by 2 desc NULLS LAST"
 
 const TranslationCase kCases[] = {
     // Plain statements: brackets go, Jet strings and dates become the engine's literals.
     {"SelectOrdered", kLite, "select * from [管理员] order by [名称]", "select * from 管理员 order by 名称"},
-    {"SelectOrderedPg", kPg, "select * from [管理员] order by [名称]", "select * from 管理员 order by 名称"},
+    // The program's engines sort nulls first; PostgreSQL is told so.
+    {"SelectOrderedPg", kPg, "select * from [管理员] order by [名称]",
+     "select * from 管理员 order by 名称 NULLS FIRST"},
+    {"OrderItemsPg", kPg, "select a from t order by a, b desc, c asc, isnull(d,0) desc, e nulls last",
+     "select a from t order by a NULLS FIRST, b desc NULLS LAST, c asc NULLS FIRST, coalesce(d,0) desc NULLS "
+     "LAST, "
+     "e nulls last"},
     {"DueRentals", kLite, "select * from [车辆出租] where [还车时间]<=#2008-05-17# and [状态]=\"未结算\"",
      "select * from 车辆出租 where 还车时间<='2008-05-17 00:00:00' and 状态='未结算'"},
     {"DueRentalsPg", kPg, "select * from [车辆出租] where [还车时间]<='2008-05-17' and [状态]='未结算'",
@@ -105,11 +111,11 @@ const TranslationCase kCases[] = {
      "结算日期 desc",
      "select 分期结算.id as idkey,合同号,结算日期 from 车辆出租,分期结算 where "
      "车辆出租.合同号=分期结算.关联合同 order by "
-     "结算日期 desc"},
+     "结算日期 desc NULLS LAST"},
     {"DistinctNotEmpty", kLite, "select distinct [颜色] from [车辆档案] where [颜色]<>\"\"",
      "select distinct 颜色 from 车辆档案 where 颜色<>''"},
     {"SameNameTableAndColumn", kPg, "select 违章 from 违章 order by 违章",
-     "select 违章 from 违章 order by 违章"},
+     "select 违章 from 违章 order by 违章 NULLS FIRST"},
     {"BracketAlias", kLite, "select sum(押金) as [预租押金] from [车辆预租]",
      "select sum(押金) as 预租押金 from 车辆预租"},
 
@@ -182,14 +188,14 @@ const TranslationCase kCases[] = {
     {"StringThenOrder", kLite, "select * from [车辆出租] where [状态]<>\"已结算\"order by [合同号]",
      "select * from 车辆出租 where 状态<>'已结算'order by 合同号"},
     {"StringThenOrderPg", kPg, "select * from [车辆出租] where [状态]<>'已结算'order by [合同号]",
-     "select * from 车辆出租 where 状态<>'已结算'order by 合同号"},
+     "select * from 车辆出租 where 状态<>'已结算'order by 合同号 NULLS FIRST"},
     {"LikeWithoutBlank", kLite, "select * from 车辆预租 where 车牌号 like\"%京A%\"",
      "select * from 车辆预租 where 车牌号 like '%京A%'"},
     {"BracketThenLike", kLite,
      "select * from [车辆档案] where [颜色]like \"%红%\" and [车型] like \"%轿%\"order by [车牌号]",
      "select * from 车辆档案 where 颜色 like '%红%' and 车型 like '%轿%'order by 车牌号"},
     {"BracketThenLikePg", kPg, "select * from [车辆档案] where [颜色]like '%红%'order by [车牌号]",
-     "select * from 车辆档案 where 颜色 ILIKE '%红%'order by 车牌号"},
+     "select * from 车辆档案 where 颜色 ILIKE '%红%'order by 车牌号 NULLS FIRST"},
     {"LineBreaks", kPg, "select *\r\n from\t车辆档案", "select * from 车辆档案"},
 
     // LIKE on PostgreSQL ignores letter case; a backslash in the pattern is a plain character.
@@ -208,12 +214,12 @@ const TranslationCase kCases[] = {
     {"TopFieldListPg", kPg, "select Top 1 合同号,客户编号 from [车辆出租]",
      "select 合同号,客户编号 from 车辆出租 LIMIT 1"},
     {"TopAfterOrder", kPg, "SELECT TOP 5 * FROM t ORDER BY a DESC;",
-     "SELECT * FROM t ORDER BY a DESC LIMIT 5"},
+     "SELECT * FROM t ORDER BY a DESC NULLS LAST LIMIT 5"},
     {"TopDistinct", kLite, "select distinct top 2 颜色 from 车辆档案",
      "select distinct 颜色 from 车辆档案 LIMIT 2"},
     {"TopNoBlank", kLite, "select top 1* from t", "select * from t LIMIT 1"},
     {"TopInSubquery", kPg, "select * from (select top 1 * from t order by a) T where b=1",
-     "select * from (select * from t order by a LIMIT 1) T where b=1"},
+     "select * from (select * from t order by a NULLS FIRST LIMIT 1) T where b=1"},
 
     // TBast's pieces, alone and nested.
     {"NullSumJet", kLite,
@@ -243,6 +249,20 @@ const TranslationCase kCases[] = {
     {"NameWithBlank", kLite, "select [my col] from t", "select \"my col\" from t"},
     {"NameWithBracket", kPg, "select [a]]b] from t", "select \"a]b\" from t"},
     {"QuotedNamePg", kPg, "select \"ID\" from t", "select ID from t"},
+
+    // SQLite divides by zero to null: every division goes through kt_div (kt_mod), which refuses a zero
+    // divisor; the dividend is the term before the operator, the divisor the operand after it.
+    {"Divisions", kLite,
+     "select a/b, a / -2, a%(b-c), sum(x)/count(*), t.a/t.b, a/[my col]*2, a/isnull(b,1), a/\"3\" from t",
+     "select kt_div(a,b), kt_div(a,-2), kt_mod(a,(b-c)), kt_div(sum(x),count(*)), kt_div(t.a,t.b), "
+     "kt_div(a,\"my col\")*2, kt_div(a,coalesce(b,1)), kt_div(a,'3') from t"},
+    {"DivisionTerms", kLite, "select 1+a*b/c-d/e/f, -a/b, x where a/2>=#2008-05-01# and (a+b)/c in (1,2/3)",
+     "select 1+kt_div(a*b,c)-kt_div(kt_div(d,e),f), kt_div(-a,b), x where kt_div(a,2)>='2008-05-01 00:00:00' "
+     "and "
+     "kt_div((a+b),c) in (1,kt_div(2,3))"},
+    {"DivisionCase", kLite, "select 2*case when b>0 then b/2 else 1 end/3+1 from t",
+     "select kt_div(2*case when b>0 then kt_div(b,2) else 1 end,3)+1 from t"},
+    {"DivisorsLeftToServer", kPg, "select a/b, a%(b-c) from t", "select a/b, a%(b-c) from t"},
 };
 
 std::string caseName(const ::testing::TestParamInfo<TranslationCase>& info) {
@@ -327,6 +347,19 @@ TEST_P(RefusesStatement, WithTheStatementAttached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RefusesStatement, ::testing::ValuesIn(kRefusals), refusalName);
+
+// The writer descends once per parenthesis: 40,000 of them used to exhaust the stack.
+TEST(RefusesStatement, NestingBeyondAHundredLevels) {
+    for (EngineKind engine : {kLite, kPg}) {
+        const QString deep = u("select ") + QString(40000, QLatin1Char('(')) + u("1") +
+                             QString(40000, QLatin1Char(')')) + u(" from t");
+        EXPECT_THROW(SqlTranslator::translate(deep, engine), db::DbError);
+        const QString limit = u("select ") + QString(100, QLatin1Char('(')) + u("1") +
+                              QString(100, QLatin1Char(')')) + u(" from t");
+        EXPECT_EQ(SqlTranslator::translate(limit, engine).sql, limit);
+        EXPECT_THROW(SqlTranslator::translate(u("select (") + limit.mid(7) + u(")"), engine), db::DbError);
+    }
+}
 
 TEST(RefusesStatement, NulCharacterThatWouldCutTheTextShort) {
     QString program = u("update t set a='x");

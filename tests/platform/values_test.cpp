@@ -78,6 +78,10 @@ TEST(MoneyFromDouble, RoundsTheDecimalTheDoubleStandsFor) {
         {1234567.891, 12345678910},
         {5e-5, 1},
         {1e-9, 0},
+        {0.0017 * 1.5, 26},  // 0.0025499999999999997: the 0.00255 the product stands for
+        {0.0033 * 1.5, 50},
+        {123456789.1234 * 3, 3703703673702},
+        {123456789012345.0, 1234567890123450000},  // beyond the operator's 10^14: no detour through * 10000
         {std::nan(""), 0},
         {std::numeric_limits<double>::infinity(), 0},
     };
@@ -86,6 +90,47 @@ TEST(MoneyFromDouble, RoundsTheDecimalTheDoubleStandsFor) {
     double sum = 0;
     for (int i = 0; i < 10; ++i) sum += 0.1;
     EXPECT_EQ(Money::fromDouble(sum).units(), 10000);
+}
+
+// The server's decimals: the whole range of the units, more decimals rounded and reported as such.
+TEST(MoneyFromEngineText, ReadsTheWholeRangeAndTellsWhatWasRoundedOff) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::int64_t units;
+        bool exact;
+    } cases[] = {
+        {"12.5000", true, 125000, true},
+        {"100000000000000.0000", true, 1000000000000000000, true},  // 10^14, beyond Money::parse
+        {"922337203685477.5807", true, std::numeric_limits<std::int64_t>::max(), true},
+        {"-922337203685477.5808", true, std::numeric_limits<std::int64_t>::min(), true},
+        {"922337203685477.5808", false, 0, false},
+        {"2000000000000000000.0000", false, 0, false},
+        {"1.6666666666666667", true, 16667, false},
+        {"0.33333333333333333333", true, 3333, false},
+        {"0.12340000000000000000", true, 1234, true},
+        {"0.00004", true, 0, false},
+        {"-0.0000", true, 0, true},
+        {"NaN", false, 0, false},
+        {"1e5", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        Money m = Money::fromUnits(42);
+        bool exact = !c.exact;
+        EXPECT_EQ(Money::fromEngineText(QByteArrayView(c.text), &m, &exact), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(m.units(), c.units) << c.text;
+        EXPECT_EQ(exact, c.exact) << c.text;
+    }
+}
+
+TEST(MoneyToDouble, IsTheNearestDoubleOverTheWholeRange) {
+    EXPECT_EQ(Money::fromUnits(1000).toDouble(), 0.1);
+    EXPECT_EQ(Money::fromUnits(-12345).toDouble(), -1.2345);
+    // Beyond 2^53 units a division would round twice.
+    EXPECT_EQ(Money::fromUnits(591064915700530116LL).toDouble(), 59106491570053.0116);
+    EXPECT_EQ(Money::fromUnits(1096615257545913404LL).toDouble(), 109661525754591.3404);
+    EXPECT_EQ(Money::fromUnits(std::numeric_limits<std::int64_t>::max()).toDouble(), 922337203685477.5807);
 }
 
 TEST(MoneyFormat, PlainAndFixedDecimals) {

@@ -173,6 +173,39 @@ TEST_P(SchemaOnEngine, PlateListsOfAHundredVehiclesFit) {
 
 KT_BOTH_ENGINES(SchemaOnEngine);
 
+// An embedded database made before the guards: the upgrade adds them and mends the rows stored without them;
+// a row holding a value no guard can mend makes the mending fail (its transaction is then rolled back).
+TEST(EmbeddedDatabase, GuardsAddedToAnOlderDatabaseMendItsRows) {
+    TestDatabase database(db::EngineKind::SQLite);
+    db::Connection& c = database.connection();
+    for (const QString& name : schema::sqliteGuardStatements())
+        c.executeNative(QStringLiteral("drop trigger ") + name.section(u' ', 5, 5));
+    c.executeNative(QStringLiteral(
+        "insert into 车辆出租 (合同号,实收金额,租车时间,分期结算) values ('1',0.1+0.2,'2008-5-7 8:00',1.4);"
+        "insert into 额外收支 (日期,金额) values ('2008/5/8',12.34565)"));
+
+    for (const QString& statement : schema::sqliteGuardStatements()) c.executeNative(statement);
+    db::Transaction upgrade(c);
+    for (const QString& statement : schema::sqliteMendingStatements()) c.executeNative(statement);
+    upgrade.commit();
+
+    db::Dataset ds(&c);
+    ds.open(
+        QStringLiteral("select count(*) from 车辆出租 where 实收金额=0.3 and 租车时间=#2008-05-07 08:00# and "
+                       "分期结算=1"));
+    EXPECT_EQ(ds.field(0).asInteger(), 1);
+    ds.open(QStringLiteral("select 日期, 金额 from 额外收支 where 日期=#2008-05-08#"));
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("金额")).asMoney(), db::Money::fromUnits(123457));
+
+    c.executeNative(QStringLiteral("drop trigger kt_guard_额外收支_insert"));
+    c.executeNative(QStringLiteral("insert into 额外收支 (日期) values ('2007-02-29')"));
+    db::Transaction failed(c);
+    EXPECT_THROW(for (const QString& statement
+                      : schema::sqliteMendingStatements()) c.executeNative(statement),
+                 db::DbError);
+}
+
 TEST(EmbeddedDatabase, IsCreatedWithTheFirstOperatorAndNeverOverwritten) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "backend.h"
@@ -12,7 +13,20 @@
 namespace db {
 namespace {
 
+QString exactText(double value);
+
+// A number within floating point error of a whole number of ten-thousandths (an amount, a sum of amounts,
+// the difference of two sums: 5257.67399999988 is 5257.674 reached through doubles of about 10^6, whose
+// error is some 10^-10) as that amount; any other to fifteen significant digits; very large ones in full
+// rather than in exponent form.
 QString formatFloat(double value) {
+    constexpr double kMoneyRange = 9e14;  // Money's units
+    if (std::fabs(value) < kMoneyRange) {
+        const Money amount = Money::fromDouble(value);
+        if (std::fabs(value - amount.toDouble()) <= 1e-8 + 1e-14 * std::fabs(value)) return amount.toString();
+        return QString::number(value, 'g', 15);
+    }
+    if (std::fabs(value) < 1e21) return exactText(value);
     return QString::number(value, 'g', 15);
 }
 
@@ -23,21 +37,74 @@ QString formatDateTime(const QDateTime& value, FieldType type) {
     return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// Values are read as what they are, or refused: a number never silently reads as 0 or as a neighbour.
+
+// The shortest decimal text of a double, never in exponent form.
+QString exactText(double value) {
+    char buf[400];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (result.ec != std::errc()) return QString::number(value, 'g', 17);
+    return QString::fromLatin1(buf, result.ptr - buf);
+}
+
+// An engine's decimal text without the zeros that end its fraction ("12.5000" -> "12.5").
+QString plainDecimal(QByteArrayView text) {
+    if (!text.contains('.')) return QString::fromLatin1(text);
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == '0') --end;
+    if (end > 0 && text[end - 1] == '.') --end;
+    return QString::fromLatin1(text.first(end));
+}
+
+[[noreturn]] void outOfRange(const QString& value, const char* what) {
+    throw DbError(QStringLiteral("数值%1超出%2的范围").arg(value, QString::fromUtf8(what)));
+}
+
+// An amount as Money; a number beyond Money's range is refused (a text that is no number reads as 0).
 Money cellMoney(const ResultBuffer& buffer, const Cell& cell) {
+    constexpr double kMoneyRange = 9.2e14;  // within the int64 ten-thousandths
     switch (cell.kind) {
         case Cell::Int:
+            if (cell.i > kMoneyRange || cell.i < -kMoneyRange) outOfRange(QString::number(cell.i), "金额");
             return Money::fromYuan(cell.i);
         case Cell::Real:
+            if (!(std::fabs(cell.d) < kMoneyRange)) outOfRange(exactText(cell.d), "金额");
             return Money::fromDouble(cell.d);
         case Cell::Text: {
+            const QByteArrayView text(cell.text, static_cast<qsizetype>(cell.length));
             Money m;
-            Money::parse(buffer.text(cell), &m);
-            return m;
+            if (Money::fromEngineText(text, &m)) return m;
+            bool number = false;
+            text.toByteArray().toDouble(&number);
+            if (number) outOfRange(buffer.text(cell), "金额");
+            return Money();
         }
         case Cell::Null:
             break;
     }
     return Money();
+}
+
+// A stored amount as text: REALs rounded to the ten-thousandths they stand for, the server's decimals as
+// they are (an average keeps all its decimals, a sum beyond Money's range all its digits).
+QString moneyText(const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Int:
+            return QString::number(cell.i);
+        case Cell::Real:
+            if (std::fabs(cell.d) < 281474976710656.0) return Money::fromDouble(cell.d).toString();
+            return exactText(cell.d);  // from 2^48 on a double has no more than four decimals
+        case Cell::Text: {
+            const QByteArrayView text(cell.text, static_cast<qsizetype>(cell.length));
+            Money m;
+            bool exact = false;
+            if (Money::fromEngineText(text, &m, &exact) && exact) return m.toString();
+            return plainDecimal(text);
+        }
+        case Cell::Null:
+            break;
+    }
+    return QString();
 }
 
 double cellDouble(const ResultBuffer& buffer, const Cell& cell) {
@@ -54,24 +121,57 @@ double cellDouble(const ResultBuffer& buffer, const Cell& cell) {
     return 0;
 }
 
+// An amount as a double: REALs rounded to their ten-thousandths.
+double moneyDouble(const ResultBuffer& buffer, const Cell& cell) {
+    if (cell.kind == Cell::Real && std::fabs(cell.d) < 281474976710656.0)
+        return Money::fromDouble(cell.d).toDouble();
+    return cellDouble(buffer, cell);
+}
+
+qint64 roundedInteger(double d, const QString& text) {
+    constexpr double kIntegerRange = 9223372036854775808.0;  // 2^63
+    const double r = std::round(d);
+    if (!(r > -kIntegerRange && r < kIntegerRange)) outOfRange(text, "整数");
+    return static_cast<qint64>(r);
+}
+
+// 0 for a text that is no number; a number beyond the integers' range is refused.
 qint64 cellInteger(const ResultBuffer& buffer, const Cell& cell) {
     switch (cell.kind) {
         case Cell::Int:
             return cell.i;
         case Cell::Real:
-            return static_cast<qint64>(std::llround(cell.d));
+            return roundedInteger(cell.d, exactText(cell.d));
         case Cell::Text: {
             const QByteArray bytes = buffer.textBytes(cell);
             bool ok = false;
             const qint64 v = bytes.toLongLong(&ok);
             if (ok) return v;
             const double d = bytes.toDouble(&ok);
-            return ok ? static_cast<qint64>(std::llround(d)) : 0;
+            return ok ? roundedInteger(d, buffer.text(cell)) : 0;
         }
         case Cell::Null:
             break;
     }
     return 0;
+}
+
+// An integer column's value as text; a REAL that an old row may hold there reads as itself.
+QString integerText(const ResultBuffer& buffer, const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Int:
+            return QString::number(cell.i);
+        case Cell::Real:
+            return formatFloat(cell.d);
+        case Cell::Text: {
+            bool ok = false;
+            const qint64 v = buffer.textBytes(cell).toLongLong(&ok);
+            return ok ? QString::number(v) : buffer.text(cell);
+        }
+        case Cell::Null:
+            break;
+    }
+    return QString();
 }
 
 bool cellBoolean(const ResultBuffer& buffer, const Cell& cell) {
@@ -104,11 +204,11 @@ QString cellString(const ResultBuffer& buffer, const Cell& cell, FieldType type)
             return cell.kind == Cell::Int ? QString::number(cell.i) : formatFloat(cell.d);
         case FieldType::Integer:
         case FieldType::AutoInc:
-            return QString::number(cellInteger(buffer, cell));
+            return integerText(buffer, cell);
         case FieldType::Float:
             return formatFloat(cellDouble(buffer, cell));
         case FieldType::Money:
-            return cellMoney(buffer, cell).toString();
+            return moneyText(cell);
         case FieldType::Boolean:
             return cellBoolean(buffer, cell) ? QStringLiteral("True") : QStringLiteral("False");
         case FieldType::Date:
@@ -132,7 +232,7 @@ QVariant cellVariant(const ResultBuffer& buffer, const Cell& cell, FieldType typ
         case FieldType::Float:
             return QVariant(cellDouble(buffer, cell));
         case FieldType::Money:
-            return QVariant(cellMoney(buffer, cell).toDouble());
+            return QVariant(moneyDouble(buffer, cell));
         case FieldType::Boolean:
             return QVariant(cellBoolean(buffer, cell));
         case FieldType::Date:
@@ -320,12 +420,20 @@ QVariant Field::value() const {
 }
 
 qint64 Field::asInteger() const {
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::Double) return static_cast<qint64>(std::llround(v.toDouble()));
+    bool pending = false;
+    const QVariant v = dataset_->pendingOrStored(column_, &pending);
+    if (!pending) {
+        if (dataset_->current_ < 0) return 0;
+        const ResultBuffer& b = *dataset_->buffer_;
+        return cellInteger(b, b.cell(b.order[dataset_->current_], dataset_->bufferColumn_[column_]));
+    }
+    if (v.typeId() == QMetaType::Double) return roundedInteger(v.toDouble(), variantText(v));
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
         const qint64 i = v.toString().trimmed().toLongLong(&ok);
-        return ok ? i : static_cast<qint64>(std::llround(v.toString().trimmed().toDouble()));
+        if (ok) return i;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? roundedInteger(d, v.toString()) : 0;
     }
     return v.toLongLong();
 }
@@ -545,7 +653,7 @@ bool Dataset::utf8(int row, int column, QByteArrayView* text) const {
 
 double Dataset::number(int row, int column) const {
     const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
-    if (defs_.at(column).type == FieldType::Money) return cellMoney(*buffer_, cell).toDouble();
+    if (defs_.at(column).type == FieldType::Money) return moneyDouble(*buffer_, cell);
     return cellDouble(*buffer_, cell);
 }
 

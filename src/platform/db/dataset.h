@@ -41,9 +41,10 @@ class Field {
     // left out at midnight), money and floats in plain decimal without trailing zeros, booleans
     // "True"/"False", null as "".
     QString asString() const;
-    qint64 asInteger() const;  // 0 for null or a value that is not a number
+    // Numbers are read as what they are; a number the result type cannot hold throws DbError.
+    qint64 asInteger() const;  // rounded; 0 for null or a value that is not a number
     double asFloat() const;
-    Money asMoney() const;
+    Money asMoney() const;  // rounded to ten-thousandths
     bool asBoolean() const;
     QDateTime asDateTime() const;  // invalid for null
     QDate asDate() const;

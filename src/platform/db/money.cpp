@@ -1,7 +1,9 @@
 #include "money.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace db {
@@ -12,9 +14,12 @@ constexpr int kDecimals = 4;
 constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000};
 
 // Parses [sign] digits [. digits] [e [sign] digits] (the exponent only when allowed), rounding half away from
-// zero to four decimals. Returns false for anything else and for amounts of 10^14 yuan or more.
+// zero to four decimals. Returns false for anything else and for amounts of 10^14 yuan or more, or, with
+// fullRange, for amounts that do not fit the units. *exact (when given) tells whether nothing was rounded
+// off.
 template <typename Char>
-bool parseDecimal(const Char* p, const Char* end, bool allowExponent, std::int64_t* units) {
+bool parseDecimal(const Char* p, const Char* end, bool allowExponent, std::int64_t* units,
+                  bool fullRange = false, bool* exact = nullptr) {
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) {
         negative = *p == '-';
@@ -68,13 +73,21 @@ bool parseDecimal(const Char* p, const Char* end, bool allowExponent, std::int64
     for (int i = 0; i < count; ++i) allZero = allZero && digits[i] == '0';
     if (allZero) {
         *units = 0;
+        if (exact) *exact = true;
         return true;
     }
-    if (keep > 18) return false;
-    std::int64_t value = 0;
+    if (keep > (fullRange ? 19 : 18)) return false;
+    std::uint64_t value = 0;  // 19 digits fit
     for (int i = 0; i < keep; ++i) value = value * 10 + (i < count ? digits[i] - '0' : 0);
     if (keep >= 0 && keep < count && digits[keep] >= '5') ++value;
-    *units = negative ? -value : value;
+    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (value > kMax + (negative ? 1 : 0)) return false;
+    if (exact) {
+        bool dropped = false;
+        for (int i = std::max(keep, 0); i < count; ++i) dropped = dropped || digits[i] != '0';
+        *exact = !dropped;
+    }
+    *units = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
     return true;
 }
 
@@ -85,15 +98,38 @@ Money Money::fromDouble(double value) {
     constexpr double kLimit = 9.0e14;  // well inside int64 units
     if (value > kLimit) return fromUnits(static_cast<std::int64_t>(kLimit) * kScale);
     if (value < -kLimit) return fromUnits(-static_cast<std::int64_t>(kLimit) * kScale);
-    // The shortest text that reads back as the same double is the decimal the value stands for
-    // (0.1 + 0.2 gives "0.30000000000000004", 1.00005 gives "1.00005"); rounding that text half away from
-    // zero avoids the binary error that multiplying by 10000 would carry into the half-way cases.
+    // The decimal the value stands for is rounded half away from zero, which avoids the binary error that
+    // multiplying by 10000 would carry into the half-way cases. Below 10^11 (where an amount has at most 15
+    // significant digits) that decimal is the double to 15 significant digits, all a double holds reliably:
+    // 0.1 + 0.2 gives 0.3, 1.00005 gives 1.00005, and 0.0017 * 1.5 gives 0.00255, not the
+    // 0.0025499999999999997 of its shortest text, so that arithmetic in the engine rounds as the exact
+    // decimal arithmetic of the server does. Beyond, the shortest text that reads back as the same double.
     char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    const auto result = std::fabs(value) < 1e11
+                            ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14)
+                            : std::to_chars(buf, buf + sizeof buf, value);
     std::int64_t units = 0;
-    if (result.ec != std::errc() || !parseDecimal(buf, result.ptr, true, &units))
+    if (result.ec != std::errc() || !parseDecimal(buf, result.ptr, true, &units, true))
         return fromUnits(static_cast<std::int64_t>(std::llround(value * kScale)));
     return fromUnits(units);
+}
+
+bool Money::fromEngineText(QByteArrayView text, Money* out, bool* exact) {
+    std::int64_t units = 0;
+    bool whole = true;
+    if (!parseDecimal(text.data(), text.data() + text.size(), false, &units, true, &whole)) return false;
+    *out = fromUnits(units);
+    if (exact) *exact = whole;
+    return true;
+}
+
+double Money::toDouble() const {
+    // Up to 2^53 the units are an exact double, and one division rounds correctly; beyond, the decimal text
+    // is read, so that the nearest double is found there too.
+    constexpr std::int64_t kExactUnits = std::int64_t(1) << 53;
+    if (units_ > -kExactUnits && units_ < kExactUnits) return static_cast<double>(units_) / kScale;
+    const QByteArray text = toString().toLatin1();
+    return std::strtod(text.constData(), nullptr);
 }
 
 bool Money::parse(const QString& text, Money* out) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
@@ -24,8 +25,14 @@ class Money {
     // zero. Returns false (and leaves *out alone) for anything else, including an empty text.
     static bool parse(const QString& text, Money* out);
 
+    // Reads a decimal as an engine writes it (plain digits, no exponent) over the whole range of the units,
+    // rounding beyond four decimals; false when it is no such number or does not fit. *exact (when given)
+    // tells whether no digit was rounded off.
+    static bool fromEngineText(QByteArrayView text, Money* out, bool* exact = nullptr);
+
     constexpr std::int64_t units() const { return units_; }
-    double toDouble() const { return static_cast<double>(units_) / kScale; }
+    // The nearest double to the amount.
+    double toDouble() const;
     // Plain decimal text without trailing zeros: "12", "12.5", "-0.0001".
     QString toString() const;
     // Fixed number of decimals (0..4), rounded half away from zero: toString(1) of 12.25 is "12.3".

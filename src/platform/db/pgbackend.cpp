@@ -140,6 +140,8 @@ class PgConnection {
                   ExecStatusType expected = PGRES_COMMAND_OK) {
         if (!conn_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
         const QByteArray text = sql.toUtf8();
+        // libpq reads the statement up to its first NUL: the text after it would silently be left out.
+        if (text.contains('\0')) throw DbError(QStringLiteral("语句中含有空字符"), sql);
         PGresult* raw;
         if (params.empty()) {
             raw = PQexec(conn_, text.constData());

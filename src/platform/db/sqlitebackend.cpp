@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include "backend.h"
 #include "dberror.h"
+#include "sqlitefunctions.h"
 
 namespace db {
 namespace {
@@ -24,11 +26,14 @@ class Statement {
   public:
     Statement(sqlite3* handle, const QString& sql) : handle_(handle), sql_(sql) {
         const QByteArray utf8 = sql.toUtf8();
+        // The engine stops reading at a NUL: the text after it would silently be left out.
+        if (utf8.contains('\0')) throw DbError(QStringLiteral("语句中含有空字符"), sql);
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(handle, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail) !=
             SQLITE_OK)
             throw DbError(lastError(handle), sql);
-        for (const char* p = tail; p && *p; ++p) {
+        const char* end = utf8.constData() + utf8.size();
+        for (const char* p = tail; p && p < end; ++p) {
             if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';') {
                 sqlite3_finalize(stmt_);
                 stmt_ = nullptr;
@@ -102,6 +107,14 @@ class SqliteBackend : public Backend {
         // Several workstations may share the file: wait for a lock instead of failing at once.
         sqlite3_busy_timeout(handle_, 10000);
         try {
+            // A double-quoted name is a name only: an unknown one is an error, never a text value (program
+            // texts in double quotes have become '...' in the translator).
+            int dqs = -1;
+            if (sqlite3_db_config(handle_, SQLITE_DBCONFIG_DQS_DML, 0, &dqs) != SQLITE_OK || dqs != 0 ||
+                sqlite3_db_config(handle_, SQLITE_DBCONFIG_DQS_DDL, 0, &dqs) != SQLITE_OK || dqs != 0)
+                throw DbError(QStringLiteral("无法设置数据库连接：") + lastError(handle_));
+            if (installSqliteFunctions(handle_) != SQLITE_OK)
+                throw DbError(QStringLiteral("无法设置数据库连接：") + lastError(handle_));
             // Reading the catalogue tells a database from any other file.
             exec(QStringLiteral("select count(*) from sqlite_master"));
         } catch (...) {
@@ -158,6 +171,7 @@ class SqliteBackend : public Backend {
                         break;
                     case SQLITE_FLOAT:
                         row[c] = Cell::ofReal(sqlite3_column_double(stmt, c));
+                        if (buffer.columns[c].typeFromValues) refuseOverflow(row[c].d, sql);
                         break;
                     case SQLITE_NULL:
                         row[c] = Cell::null();
@@ -335,23 +349,72 @@ class SqliteBackend : public Backend {
         }
     }
 
-    // A computed column (a sum, a count, an alias of an expression) has no declared type: its class comes
-    // from the first value the engine delivered.
+    // The engine turns an integer that overflows into a REAL and lets a REAL overflow to infinity; the server
+    // refuses both. A computed value beyond the integers' range is therefore refused here.
+    static void refuseOverflow(double value, const QString& sql) {
+        constexpr double kIntegerRange = 9223372036854775808.0;  // 2^63
+        if (!(value > -kIntegerRange && value < kIntegerRange))
+            throw DbError(QStringLiteral("数值超出范围：") + QString::number(value, 'g', 17), sql);
+    }
+
+    // A computed column (a sum, a count, an alias of an expression) has no declared type, and the engine
+    // gives each of its values its own class (iif(isnull(sum(x)),0,sum(x)) is the integer 0 for one row and
+    // the REAL 12.5 for the next). The column takes the class that holds every value as it is: integers
+    // alone are Integer, numbers with a REAL among them Float, texts that are all stored date-times DateTime,
+    // and anything else Text (a number in a Text column still reads as that number).
     static void settleComputedTypes(ResultBuffer& buffer, int firstRow) {
         const int n = buffer.columnCount();
         const int rows = buffer.physicalRows();
         for (int c = 0; c < n; ++c) {
             ResultColumn& column = buffer.columns[c];
             if (!column.typeFromValues) continue;
-            for (int r = firstRow; r < rows; ++r) {
+            bool integers = false, reals = false, dates = false, texts = false;
+            for (int r = firstRow; r < rows && !texts; ++r) {
                 const Cell cell = buffer.cell(r, c);
-                if (cell.kind == Cell::Null) continue;
-                column.type = cell.kind == Cell::Int    ? FieldType::Integer
-                              : cell.kind == Cell::Real ? FieldType::Float
-                                                        : FieldType::Text;
-                break;
+                switch (cell.kind) {
+                    case Cell::Null:
+                        break;
+                    case Cell::Int:
+                        integers = true;
+                        break;
+                    case Cell::Real:
+                        reals = true;
+                        break;
+                    case Cell::Text:
+                        if (isStoredDateTime(cell))
+                            dates = true;
+                        else
+                            texts = true;
+                        break;
+                }
             }
+            if (texts || (dates && (integers || reals)))
+                column.type = FieldType::Text;
+            else if (dates)
+                column.type = FieldType::DateTime;
+            else if (reals)
+                column.type = FieldType::Float;
+            else if (integers)
+                column.type = FieldType::Integer;
+            else
+                column.type = FieldType::Text;
         }
+    }
+
+    // "yyyy-MM-dd hh:mm:ss" holding a valid date and time.
+    static bool isStoredDateTime(const Cell& cell) {
+        static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
+        if (cell.length != 19) return false;
+        const char* t = cell.text;
+        for (int i = 0; i < 19; ++i)
+            if (kPattern[i] == 'd' ? (t[i] < '0' || t[i] > '9') : t[i] != kPattern[i]) return false;
+        const auto number = [t](int at, int count) {
+            int v = 0;
+            for (int i = at; i < at + count; ++i) v = v * 10 + (t[i] - '0');
+            return v;
+        };
+        return QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) && number(11, 2) < 24 &&
+               number(14, 2) < 60 && number(17, 2) < 60;
     }
 
     sqlite3* handle_ = nullptr;

@@ -1,6 +1,8 @@
 #include "sqltranslator.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
+#include <cstring>
 
 #include "dberror.h"
 
@@ -58,6 +60,9 @@ inline bool spanIs(const QChar* p, int len, const char (&kw)[N]) {
         if (lower(p[i].unicode()) != static_cast<char16_t>(kw[i])) return false;
     return true;
 }
+
+// Deepest nesting of parentheses a statement may have; the program's deepest statements have five levels.
+constexpr int kMaxNesting = 100;
 
 class Translator {
   public:
@@ -165,6 +170,9 @@ class Translator {
                         break;
                     case '(':
                         open.append(static_cast<int>(toks_.size()));
+                        // The writer descends once per level: a statement nested beyond any the program
+                        // writes is refused before it can exhaust the stack.
+                        if (open.size() > kMaxNesting) fail(QStringLiteral("括号嵌套层次太多"));
                         break;
                     case ')':
                         if (open.isEmpty()) fail(QStringLiteral("括号不匹配"));
@@ -305,46 +313,161 @@ class Translator {
     void append(const Token& t) { out_.append(at(t), t.len); }
     void appendLatin1(const char* s) { out_ += QLatin1String(s); }
 
+    // On SQLite, "a / b" and "a % b" become kt_div(a, b) and kt_mod(a, b), which divide as the engine does
+    // but refuse a zero divisor (of a dividend that is not null) as the server does, where the engine would
+    // give null. The dividend is the multiplicative term that ends at the operator: the writer keeps where in
+    // the output the current term began (after a keyword, a comparison, a comma, "and", a binary + or -),
+    // and inserts the call there. Each range (a parenthesis, a function's arguments) has its own terms.
+    struct Term {
+        qsizetype start = 0;        // output position where the current term began
+        bool open = true;           // the next operand begins a new term
+        bool afterOperand = false;  // the last token ended an operand (a + or - after it is binary)
+    };
+
+    // Called before an operand is written: separates it and, at the beginning of a term, marks the term.
+    void beginOperand(bool* space, bool joinsWords) {
+        if (!jet_ || !term_.open) return;
+        separate(*space, joinsWords);
+        *space = false;
+        term_.start = out_.size();
+        term_.open = false;
+    }
+
     void emitRange(int begin, int end, bool dropSpace) {
+        const Term outer = term_;
+        const qsizetype outerCases = cases_.size();
+        term_ = Term{out_.size(), true, false};
         int limit = -1;  // token of the "Top n" count of this select
+        Ordering order;
         int i = begin;
         while (i < end) {
             const Token& t = toks_[i];
-            const bool space = t.space && !(dropSpace && i == begin);
+            bool space = t.space && !(dropSpace && i == begin);
+            bool operand = true;
             switch (t.kind) {
-                case Tk::Word:
+                case Tk::Word: {
+                    if (pg_) noteOrdering(i, &order);
+                    const bool keyword = jet_ && isKeyword(i, end);
+                    if (!keyword) {
+                        beginOperand(&space, true);
+                        i = emitWord(i, end, space, &limit);
+                        term_.afterOperand = true;
+                        continue;
+                    }
+                    if (is(i, "case")) {
+                        beginOperand(&space, true);
+                        cases_.append(term_.start);
+                    }
                     i = emitWord(i, end, space, &limit);
+                    if (is(i - 1, "end") && cases_.size() > outerCases) {
+                        term_.start = cases_.back();
+                        cases_.removeLast();
+                        term_.open = false;
+                        term_.afterOperand = true;
+                    } else {
+                        term_.open = true;
+                        term_.afterOperand = false;
+                    }
                     continue;
+                }
                 case Tk::Number:
+                    beginOperand(&space, true);
                     separate(space, true);
                     append(t);
                     break;
                 case Tk::String:
+                    beginOperand(&space, true);
                     emitString(t, space);
                     break;
                 case Tk::Date:
+                    beginOperand(&space, true);
                     emitDate(t, space);
                     break;
                 case Tk::Name:
+                    beginOperand(&space, true);
                     emitName(t, space);
                     break;
-                case Tk::Punct:
+                case Tk::Punct: {
+                    const char16_t c = src_[t.start].unicode();
+                    if (jet_ && (c == '/' || c == '%')) {
+                        i = emitDivision(i, end);
+                        term_.afterOperand = true;
+                        continue;
+                    }
+                    if (c == ',') endOrderItem(&order);
+                    const bool sign = c == '+' || c == '-';
+                    if (c == '(' || (sign && !term_.afterOperand)) beginOperand(&space, false);
                     separate(space, false);
                     out_ += src_[t.start];
-                    if (src_[t.start] == QLatin1Char('(')) {
+                    if (c == '(') {
                         emitRange(i + 1, t.match, false);
                         separate(toks_[t.match].space, false);
                         out_ += QLatin1Char(')');
                         i = t.match;
+                    } else if (c != '*' && c != '.' && !(sign && !term_.afterOperand)) {
+                        term_.open = true;  // a comparison, a comma or a binary + or - ends the term
                     }
+                    operand = c == '(';
                     break;
+                }
             }
+            term_.afterOperand = operand;
             ++i;
         }
+        endOrderItem(&order);
         if (limit >= 0) {
             appendLatin1(" LIMIT ");
             append(toks_[limit]);
         }
+        cases_.resize(outerCases);
+        term_ = outer;
+    }
+
+    // The program's engines sort nulls below every value; PostgreSQL sorts them above. Each item of an
+    // ORDER BY gets NULLS FIRST (ascending) or NULLS LAST (descending) on PostgreSQL, unless it says itself.
+    struct Ordering {
+        bool active = false;      // inside the ORDER BY list of this range
+        bool descending = false;  // the current item
+        bool stated = false;      // the current item names its nulls
+    };
+
+    void noteOrdering(int i, Ordering* order) const {
+        if (is(i, "by") && i > 0 && is(i - 1, "order")) {
+            *order = Ordering{true, false, false};
+        } else if (order->active) {
+            if (is(i, "desc")) order->descending = true;
+            if (is(i, "asc")) order->descending = false;
+            if (is(i, "nulls")) order->stated = true;
+        }
+    }
+
+    void endOrderItem(Ordering* order) {
+        if (!order->active) return;
+        if (!order->stated) appendLatin1(order->descending ? " NULLS LAST" : " NULLS FIRST");
+        order->descending = order->stated = false;
+    }
+
+    // Words that are not operands: after one of them a new term begins. ("and (", "in (" are keywords;
+    // "left(", "right(" are the functions.)
+    bool isKeyword(int i, int end) const {
+        if (i + 1 < end && isPunct(i + 1, '(') && (is(i, "left") || is(i, "right"))) return false;
+        static const char* const kKeywords[] = {
+            "select",  "distinct", "all",     "top",    "percent",   "from",      "where",  "and",
+            "or",      "not",      "as",      "on",     "join",      "left",      "right",  "inner",
+            "outer",   "cross",    "full",    "group",  "by",        "order",     "having", "asc",
+            "desc",    "between",  "like",    "glob",   "in",        "is",        "case",   "when",
+            "then",    "else",     "end",     "union",  "except",    "intersect", "exists", "set",
+            "values",  "into",     "update",  "delete", "insert",    "limit",     "offset", "escape",
+            "collate", "using",    "natural", "with",   "returning", "default"};
+        const Token& t = toks_[i];
+        for (const char* kw : kKeywords) {
+            const int n = static_cast<int>(std::strlen(kw));
+            if (n != t.len) continue;
+            int k = 0;
+            while (k < n && lower(src_[t.start + k].unicode()) == static_cast<char16_t>(kw[k])) ++k;
+            if (k == n) return true;
+        }
+        return false;
     }
 
     void emitString(const Token& t, bool space) {
@@ -449,6 +572,42 @@ class Translator {
         separate(space, true);
         append(t);
         return i + 1;
+    }
+
+    // "/" or "%" at op: the current term becomes the dividend of kt_div or kt_mod, and the operand that
+    // follows (signs, then a value, a name, a call, a parenthesis or a CASE) the divisor. Returns the index
+    // after the divisor.
+    int emitDivision(int op, int end) {
+        const bool modulo = src_[toks_[op].start] == QLatin1Char('%');
+        out_.insert(term_.start, modulo ? QLatin1String("kt_mod(") : QLatin1String("kt_div("));
+        term_.open = false;
+        out_ += QLatin1Char(',');
+        int j = op + 1;
+        while (j < end && (isPunct(j, '-') || isPunct(j, '+'))) ++j;
+        if (j < end) {
+            const Token& t = toks_[j];
+            if (isPunct(j, '(')) {
+                j = t.match + 1;
+            } else if (t.kind == Tk::Word && is(j, "case")) {
+                int depth = 0;
+                for (; j < end; ++j) {
+                    if (is(j, "case")) ++depth;
+                    if (is(j, "end") && --depth == 0) break;
+                }
+                j = std::min(j + 1, end);
+            } else if (t.kind != Tk::Punct) {
+                ++j;
+                if (t.kind == Tk::Word || t.kind == Tk::Name) {
+                    while (j + 1 < end && isPunct(j, '.') &&
+                           (toks_[j + 1].kind == Tk::Word || toks_[j + 1].kind == Tk::Name))
+                        j += 2;
+                    if (j < end && isPunct(j, '(')) j = toks_[j].match + 1;
+                }
+            }
+        }
+        emitRange(op + 1, j, true);
+        out_ += QLatin1Char(')');
+        return j;
     }
 
     // select [distinct|all] Top n ...: the count moves to a LIMIT at the end of this select.
@@ -593,6 +752,8 @@ class Translator {
     bool pg_;
     QVarLengthArray<Token, 128> toks_;
     QString out_;
+    Term term_;
+    QVarLengthArray<qsizetype, 4> cases_;  // output positions of the terms the open CASEs began
 };
 
 }  // namespace

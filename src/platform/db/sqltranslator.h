@@ -33,10 +33,15 @@ struct TranslatedStatement {
 //   - CDate(Format(x,"yyyy-MM-dd")) and CONVERT(varchar, x, 23) become the engine's date-only value
 //     (SQLite datetime(date(x)), PostgreSQL CAST(x AS date));
 //   - "Top n" after select becomes "LIMIT n" at the end of the statement;
-//   - LIKE becomes ILIKE on PostgreSQL (the original engines compare text without regard to letter case).
+//   - on PostgreSQL each ORDER BY item gets NULLS FIRST (or NULLS LAST when descending): the program's
+//     engines sort nulls below every value;
+//   - LIKE becomes ILIKE on PostgreSQL (the original engines compare text without regard to letter case);
+//   - on SQLite "a / b" and "a % b" become kt_div(a, b) and kt_mod(a, b), so that dividing by zero is an
+//     error as on the server instead of a null.
 // Comments ("--", "/*") and several statements in one text are refused: the program never writes them, and a
-// "--" made by subtracting a negative number must not silently cut off a WHERE clause. Anything that cannot
-// be translated throws DbError naming the statement.
+// "--" made by subtracting a negative number must not silently cut off a WHERE clause. So are NUL characters
+// and parentheses nested more than 100 deep. Anything that cannot be translated throws DbError naming the
+// statement.
 class SqlTranslator {
   public:
     static TranslatedStatement translate(const QString& programSql, EngineKind target);

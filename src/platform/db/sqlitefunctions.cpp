@@ -1,0 +1,384 @@
+#include "sqlitefunctions.h"
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "fieldtype.h"
+#include "money.h"
+
+namespace db {
+namespace {
+
+// The server's numeric(19,4): amounts below 10^15.
+constexpr double kMoneyLimit = 1e15;
+// Below 10^11 an amount of ten-thousandths has at most 15 significant digits, so the double nearest to it
+// stands for it alone and reads back as exactly that amount. Stored amounts up to 10^15 are still kept,
+// rounded as far as a double can (whole yuan stay exact); sums count them in floating point.
+constexpr double kExactMoneyLimit = 1e11;
+
+void fail(sqlite3_context* ctx, const QString& message) {
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
+}
+
+QString valueText(sqlite3_value* v) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QString();
+}
+
+// The double nearest to the amount d stands for, rounded to ten-thousandths.
+double roundedMoney(double d) {
+    // From 2^48 on every double is a multiple of 1/16, which has four decimals: nothing to round.
+    if (std::fabs(d) >= 281474976710656.0) return d;
+    return Money::fromDouble(d).toDouble();
+}
+
+void moneyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
+            return;
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 i = sqlite3_value_int64(v);
+            if (i >= kMoneyLimit || i <= -kMoneyLimit)
+                return fail(ctx, QStringLiteral("金额超出范围：") + valueText(v));
+            sqlite3_result_double(ctx, static_cast<double>(i));
+            return;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            const double r = std::isfinite(d) ? roundedMoney(d) : d;
+            if (!(std::fabs(r) < kMoneyLimit))
+                return fail(ctx, QStringLiteral("金额超出范围：") + valueText(v));
+            sqlite3_result_double(ctx, r == 0 ? 0.0 : r);  // no negative zero
+            return;
+        }
+        default:
+            fail(ctx, QStringLiteral("无效的金额：") + valueText(v));
+    }
+}
+
+// "yyyy-MM-dd hh:mm:ss" with digits where digits belong (the form every guarded value ends up in).
+bool looksStored(const char* t, int n) {
+    static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
+    if (n != 19) return false;
+    for (int i = 0; i < 19; ++i) {
+        if (kPattern[i] == 'd' ? (t[i] < '0' || t[i] > '9') : t[i] != kPattern[i]) return false;
+    }
+    return true;
+}
+
+void dateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (type != SQLITE_TEXT) return fail(ctx, QStringLiteral("无效的日期：") + valueText(v));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int bytes = sqlite3_value_bytes(v);
+    const QString value = QString::fromUtf8(text, bytes);
+    QString stored;
+    if (!datetext::appendStored(value, stored)) return fail(ctx, QStringLiteral("无效的日期：") + value);
+    if (looksStored(text, bytes) && stored == value) {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
+    const QByteArray utf8 = stored.toLatin1();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+struct IntRange {
+    sqlite3_int64 low;
+    sqlite3_int64 high;
+};
+const IntRange kInt4{-2147483648LL, 2147483647LL};
+const IntRange kInt2{-32768, 32767};
+
+void intFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* range = static_cast<const IntRange*>(sqlite3_user_data(ctx));
+    sqlite3_value* v = argv[0];
+    sqlite3_int64 i = 0;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
+            return;
+        case SQLITE_INTEGER:
+            i = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT: {
+            // A fraction is rounded half away from zero, as the server rounds a numeric into an integer.
+            const double r = std::round(sqlite3_value_double(v));
+            if (!(r >= static_cast<double>(range->low) && r <= static_cast<double>(range->high)))
+                return fail(ctx, QStringLiteral("整数超出范围：") + valueText(v));
+            i = static_cast<sqlite3_int64>(r);
+            break;
+        }
+        default:
+            return fail(ctx, QStringLiteral("无效的整数：") + valueText(v));
+    }
+    if (i < range->low || i > range->high) return fail(ctx, QStringLiteral("整数超出范围：") + valueText(v));
+    sqlite3_result_int64(ctx, i);
+}
+
+void realFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+            sqlite3_result_value(ctx, v);
+            return;
+        case SQLITE_FLOAT:
+            if (!std::isfinite(sqlite3_value_double(v)))
+                return fail(ctx, QStringLiteral("数值超出范围：") + valueText(v));
+            sqlite3_result_value(ctx, v);
+            return;
+        default:
+            fail(ctx, QStringLiteral("无效的数值：") + valueText(v));
+    }
+}
+
+void textFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        sqlite3_int64 characters = 0;
+        for (int i = 0; i < bytes; ++i) characters += (text[i] & 0xC0) != 0x80;
+        const sqlite3_int64 limit = sqlite3_value_int64(argv[1]);
+        if (characters > limit)
+            return fail(ctx, QStringLiteral("文本超过%1个字符：").arg(limit) + valueText(v));
+    }
+    sqlite3_result_value(ctx, v);
+}
+
+// The engine's own "/" and "%" (integers divide to integers, anything else in floating point, "%" on the
+// integer parts), except that a zero divisor of a dividend that is not null is an error, as on the server,
+// where the engine gives null; so is the one integer quotient that overflows.
+void divide(sqlite3_context* ctx, sqlite3_value** argv, bool modulo) {
+    const int ta = sqlite3_value_numeric_type(argv[0]);
+    const int tb = sqlite3_value_numeric_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if ((ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) || modulo) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]);
+        const sqlite3_int64 b = sqlite3_value_int64(argv[1]);
+        if (b == 0) return fail(ctx, QStringLiteral("除数为零"));
+        if (!modulo && a == std::numeric_limits<sqlite3_int64>::min() && b == -1)
+            return fail(ctx, QStringLiteral("整数超出范围"));
+        const sqlite3_int64 r = modulo ? (b == -1 ? 0 : a % b) : a / b;
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
+            sqlite3_result_int64(ctx, r);
+        else
+            sqlite3_result_double(ctx, static_cast<double>(r));
+        return;
+    }
+    const double b = sqlite3_value_double(argv[1]);
+    if (b == 0) return fail(ctx, QStringLiteral("除数为零"));
+    const double r = sqlite3_value_double(argv[0]) / b;
+    if (std::isnan(r))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_double(ctx, r);
+}
+
+void divideFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    divide(ctx, argv, false);
+}
+
+void moduloFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    divide(ctx, argv, true);
+}
+
+// ---- exact sums --------------------------------------------------------------------------------------
+
+using Wide = __int128;
+
+constexpr sqlite3_int64 kTenThousand = 10000;
+
+// The ten-thousandths d stands for, when it stands for a whole number of them.
+bool exactUnits(double d, sqlite3_int64* units) {
+    if (!(std::fabs(d) < kExactMoneyLimit)) return false;
+    const auto u = static_cast<sqlite3_int64>(std::llround(d * kTenThousand));
+    if (static_cast<double>(u) / kTenThousand != d) return false;
+    *units = u;
+    return true;
+}
+
+// The double nearest to units ten-thousandths.
+double unitsToDouble(Wide units) {
+    constexpr Wide kExact = Wide(1) << 53;
+    if (units > -kExact && units < kExact) return static_cast<double>(units) / kTenThousand;
+    // Beyond 2^53 the decimal text is read, which rounds once.
+    const bool negative = units < 0;
+    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(units) : units;
+    char buf[64];
+    int pos = sizeof buf;
+    buf[--pos] = '\0';
+    for (int i = 0; i < 4; ++i) {
+        buf[--pos] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    }
+    buf[--pos] = '.';
+    do {
+        buf[--pos] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) buf[--pos] = '-';
+    return std::strtod(buf + pos, nullptr);
+}
+
+struct SumState {
+    Wide integers;        // sum of the INTEGER values
+    Wide units;           // sum of the REAL values that are whole ten-thousandths, in ten-thousandths
+    double approx;        // the other REAL values, compensated (Kahan-Babuska-Neumaier)
+    double compensation;  //
+    sqlite3_int64 count;  // values that were not null
+    sqlite3_int64 reals;  // values that were not integers
+    sqlite3_int64 approximate;
+
+    void add(double d) {
+        const double t = approx + d;
+        if (std::fabs(approx) >= std::fabs(d))
+            compensation += (approx - t) + d;
+        else
+            compensation += (d - t) + approx;
+        approx = t;
+    }
+
+    void take(sqlite3_value* v, int sign) {
+        const int type = sqlite3_value_numeric_type(v);
+        if (type == SQLITE_NULL) return;
+        count += sign;
+        if (type == SQLITE_INTEGER) {
+            integers += Wide(sqlite3_value_int64(v)) * sign;
+            return;
+        }
+        reals += sign;
+        const double d = sqlite3_value_double(v);
+        sqlite3_int64 u = 0;
+        if (exactUnits(d, &u)) {
+            units += Wide(u) * sign;
+        } else {
+            approximate += sign;
+            add(sign * d);
+        }
+    }
+
+    Wide exactTenThousandths() const { return integers * kTenThousand + units; }
+
+    double real() const {
+        const double exact = unitsToDouble(exactTenThousandths());
+        if (approximate == 0) return exact;
+        return exact + (approx + compensation);
+    }
+};
+
+enum class Aggregate { Sum, Total, Avg };
+
+// The engine's aggregate memory is aligned for 8 bytes only, the 128-bit sums need 16: the state is
+// copied in and out.
+void sumTake(sqlite3_context* ctx, sqlite3_value* v, int sign) {
+    void* memory = sqlite3_aggregate_context(ctx, sizeof(SumState));
+    if (!memory) return sqlite3_result_error_nomem(ctx);
+    SumState s;
+    std::memcpy(&s, memory, sizeof s);
+    s.take(v, sign);
+    std::memcpy(memory, &s, sizeof s);
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sumTake(ctx, argv[0], 1);
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sumTake(ctx, argv[0], -1);
+}
+
+void sumResult(sqlite3_context* ctx) {
+    const Aggregate kind = *static_cast<const Aggregate*>(sqlite3_user_data(ctx));
+    void* memory = sqlite3_aggregate_context(ctx, 0);
+    SumState state{};
+    if (memory) std::memcpy(&state, memory, sizeof state);
+    const SumState* s = &state;
+    if (s->count == 0) {
+        if (kind == Aggregate::Total)
+            sqlite3_result_double(ctx, 0.0);
+        else
+            sqlite3_result_null(ctx);
+        return;
+    }
+    switch (kind) {
+        case Aggregate::Sum:
+            if (s->reals == 0) {
+                if (s->integers > std::numeric_limits<sqlite3_int64>::max() ||
+                    s->integers < std::numeric_limits<sqlite3_int64>::min())
+                    return fail(ctx, QStringLiteral("整数超出范围"));
+                sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s->integers));
+                return;
+            }
+            sqlite3_result_double(ctx, s->real());
+            return;
+        case Aggregate::Total:
+            sqlite3_result_double(ctx, s->real());
+            return;
+        case Aggregate::Avg:
+            if (s->approximate == 0) {
+                // One division of the exact sum (64 bits of mantissa), then rounded to a double.
+                const long double q = static_cast<long double>(s->exactTenThousandths()) /
+                                      (static_cast<long double>(kTenThousand) * s->count);
+                sqlite3_result_double(ctx, static_cast<double>(q));
+            } else {
+                sqlite3_result_double(ctx, s->real() / static_cast<double>(s->count));
+            }
+            return;
+    }
+}
+
+const Aggregate kSum = Aggregate::Sum;
+const Aggregate kTotal = Aggregate::Total;
+const Aggregate kAvg = Aggregate::Avg;
+
+}  // namespace
+
+int installSqliteFunctions(sqlite3* handle) {
+    constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    struct Scalar {
+        const char* name;
+        int arguments;
+        void (*function)(sqlite3_context*, int, sqlite3_value**);
+        const void* data;
+    };
+    const Scalar scalars[] = {
+        {"kt_money", 1, moneyFunction, nullptr}, {"kt_date", 1, dateFunction, nullptr},
+        {"kt_int4", 1, intFunction, &kInt4},     {"kt_int2", 1, intFunction, &kInt2},
+        {"kt_real", 1, realFunction, nullptr},   {"kt_text", 2, textFunction, nullptr},
+        {"kt_div", 2, divideFunction, nullptr},  {"kt_mod", 2, moduloFunction, nullptr},
+    };
+    for (const Scalar& f : scalars) {
+        const int rc =
+            sqlite3_create_function_v2(handle, f.name, f.arguments, kPure, const_cast<void*>(f.data),
+                                       f.function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    const std::pair<const char*, const Aggregate*> aggregates[] = {
+        {"sum", &kSum}, {"total", &kTotal}, {"avg", &kAvg}};
+    for (const auto& [name, kind] : aggregates) {
+        const int rc = sqlite3_create_window_function(handle, name, 1, kPure, const_cast<Aggregate*>(kind),
+                                                      sumStep, sumResult, sumResult, sumInverse, nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace db

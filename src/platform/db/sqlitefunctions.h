@@ -1,0 +1,32 @@
+#pragma once
+
+// Functions of the embedded engine that keep its values as the server keeps them. Every connection that
+// reads or writes a database of this program registers them: the schema's value guards (triggers) call
+// the kt_* functions, and the translator writes kt_div and kt_mod.
+//
+//   kt_money(x)    an amount rounded to ten-thousandths (half away from zero, on the decimal the double
+//                  stands for), as REAL; refuses text and amounts of 10^15 or more (numeric(19,4))
+//   kt_date(x)     a date or date-time in the stored form "yyyy-MM-dd hh:mm:ss", from any form a #date#
+//                  literal takes; refuses an invalid date and anything that is not text
+//   kt_int4(x)     an integer of the server's integer range (a REAL rounded half away from zero)
+//   kt_int2(x)     the same for the smallint range (booleans)
+//   kt_real(x)     a finite number
+//   kt_text(x, n)  a text of at most n characters
+//   kt_div(a, b)   a / b and a % b as the engine computes them, refusing a zero divisor of a dividend that
+//   kt_mod(a, b)   is not null (the translator writes every "/" and "%" so)
+//
+// and, replacing the engine's own, sum(x), total(x) and avg(x), which add amounts exactly: integers as
+// integers, and every REAL that stands for a whole number of ten-thousandths (every stored amount) as that
+// number of ten-thousandths; only other REALs are added in floating point (compensated). 1,000 × 0.1 sums to
+// exactly 100, as on the server. sum() of integers alone stays an integer and refuses to overflow.
+//
+// Each refusal is an error of the statement, so a guard refuses the whole INSERT or UPDATE.
+
+struct sqlite3;
+
+namespace db {
+
+// Returns SQLITE_OK, or the engine's error code.
+int installSqliteFunctions(sqlite3* handle);
+
+}  // namespace db
