@@ -26,6 +26,7 @@
 #include "app/userdlg.h"
 #include "data/session.h"
 #include "fleet/fleetscreens.h"
+#include "money/moneyscreens.h"
 #include "parties/partiesscreens.h"
 #include "platform/db/dberror.h"
 
@@ -273,6 +274,7 @@ void TfrmMain::registerScreens() {
     registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
     registerFleetScreens(*registry_);
     registerPartiesScreens(*registry_);
+    registerMoneyScreens(*registry_);
     registerOperations();
 }
 
