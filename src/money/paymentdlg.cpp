@@ -24,6 +24,7 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "money/amounts.h"
+#include "money/installments.h"
 #include "money/onaccountvoucher.h"
 #include "money/rentalpanels.h"
 #include "platform/db/connection.h"
@@ -36,7 +37,7 @@ using db::Money;
 using rental::RentalEvent;
 
 const QString Tfrmpayment::kContractListSql =
-    QStringLiteral("select * from [车辆出租] where [状态]=%1 or [状态]=%2 order by [合同号]");
+    QStringLiteral("select [合同号] from [车辆出租] where [状态]=%1 or [状态]=%2 order by [合同号]");
 const QString Tfrmpayment::kBadReceivedText = QStringLiteral("实收金额必须是不小于零的数字，请您重新填写！");
 const QString Tfrmpayment::kChangedText =
     QStringLiteral("该租赁合同在调出后已被其他操作修改，请您重新调出合同后再结算！");
@@ -542,10 +543,7 @@ bool Tfrmpayment::storeReturn(Action action, Money received, std::optional<Money
             installments = !row.isEmpty() && row.field(0).asBoolean();
         }
         if (settle && installments && !received.isZero())
-            connection.execute(QStringLiteral("insert into 分期结算 (关联合同,结算日期,结算金额) values (") +
-                               s(l.contract) + QStringLiteral(",") +
-                               sqlDate(session_, session_.clock().today()) + QStringLiteral(",") +
-                               money::sqlAmount(received) + QStringLiteral(")"));
+            money::Installments(session_).insertRow(l.contract, session_.clock().today(), received);
 
         for (const QString& plate : plates)
             connection.execute(QStringLiteral("update [车辆档案] set [状态]=") +

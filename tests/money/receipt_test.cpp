@@ -119,7 +119,9 @@ TEST_P(ReceiptTest, RefusesAnAmountThatIsNotAPlainNumber) {
 TEST_P(ReceiptTest, RegistersTheMoneyScreens) {
     CommandRegistry registry(*session, nullptr);
     registerMoneyScreens(registry);
-    for (const char* screen : {"Tfrmpayment"})
+    for (const char* screen :
+         {"Tfrmpayment", "Tfrmpaybystages", "Tfrmpaybystagesinfor", "Tfrmgj", "TfrmSet_PF", "Tfrm_MPF",
+          "Tfrm_dealPF", "Tfrmothermoney", "Tfrmothermoneylist"})
         EXPECT_TRUE(registry.hasScreen(QString::fromUtf8(screen))) << screen;
 }
 
