@@ -48,6 +48,7 @@ Tfrm_dealPF::Tfrm_dealPF(Session& session, QWidget* parent) : QDialog(parent), s
     ComboBox1->setMinimumContentsLength(15);
     top->addWidget(ComboBox1, 1);
     SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
+    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
     top->addWidget(SpeedButton1);
     outer->addLayout(top);
 

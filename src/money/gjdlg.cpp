@@ -25,7 +25,8 @@
 
 using db::Money;
 
-const QString Tfrmgj::kBadAmountsText = QStringLiteral("续付金额、抹零金额和实收金额必须是不小于零的数字！");
+const QString Tfrmgj::kBadAmountsText =
+    QStringLiteral("续付金额、抹零金额和实收金额必须是数字，抹零金额和实收金额不能小于零！");
 const QString Tfrmgj::kLessThanPaidText = QStringLiteral("实收金额不能少于该合同分期已付的金额%1元！");
 
 namespace {
@@ -53,6 +54,7 @@ Tfrmgj::Tfrmgj(Session& session, QWidget* parent) : QDialog(parent), session_(se
     ComboBox1->setMinimumContentsLength(15);
     top->addWidget(ComboBox1);
     SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
+    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
     top->addWidget(SpeedButton1);
     top->addStretch(1);
     contractLabel = new QLabel(contract_, this);
@@ -208,7 +210,8 @@ void Tfrmgj::BitBtn1Click() {
         return;
     }
     Money pay, writeOff, received;
-    if (!money::parseAmount(payEdit->text(), &pay) || !money::parseAmount(writeOffEdit->text(), &writeOff) ||
+    // 续付金额 is what remains after the deposit is set off: below zero when the deposit is larger.
+    if (!Money::parse(payEdit->text(), &pay) || !money::parseAmount(writeOffEdit->text(), &writeOff) ||
         !money::parseAmount(receivedEdit->text(), &received)) {
         session_.messages().warning(kBadAmountsText);
         return;

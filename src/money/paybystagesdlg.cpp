@@ -47,6 +47,7 @@ Tfrmpaybystages::Tfrmpaybystages(Session& session, QWidget* parent) : QDialog(pa
     ComboBox1->setMinimumContentsLength(15);
     top->addWidget(ComboBox1);
     SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
+    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
     top->addWidget(SpeedButton1);
     top->addSpacing(20);
     top->addWidget(new QLabel(QStringLiteral("结算日期"), this));

@@ -92,6 +92,7 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     ComboBox1->setMinimumContentsLength(15);
     top->addWidget(ComboBox1);
     SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
+    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
     top->addWidget(SpeedButton1);
     top->addSpacing(20);
     CheckBox1 = new QCheckBox(QStringLiteral("实际还车时间"), this);

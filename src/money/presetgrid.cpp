@@ -110,21 +110,17 @@ void PresetGrid::appendRow() {
     filling_ = false;
     QSignalBlocker block(this);
     setCurrentCell(row, 0);
-    editItem(item(row, 0));
 }
 
 void PresetGrid::deleteCurrentRow() {
     const int row = currentRow();
     if (row < 0 || !data_->isOpen()) return;
+    if (data_->state() == db::Dataset::State::Insert && data_->recNo() == row) {
+        cancelPending();  // a new row not stored yet
+        return;
+    }
+    if (!post()) return;
     try {
-        if (hasPending()) {
-            const bool newRow = data_->state() == db::Dataset::State::Insert && data_->recNo() == row;
-            data_->cancel();
-            if (newRow) {
-                showRows();
-                return;
-            }
-        }
         if (row >= data_->recordCount()) return;
         data_->moveTo(row);
         data_->deleteCurrent();

@@ -35,6 +35,17 @@ ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 print(json.dumps([["" if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]))
 )PY";
 
+// A Python that has openpyxl: the system's own first.
+QString pythonWithOpenpyxl() {
+    for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess p;
+        p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return candidate;
+    }
+    return QString();
+}
+
 }  // namespace
 
 QString pdfText(const QString& path) {
@@ -53,8 +64,13 @@ QString pdfTextCompact(const QString& path) {
 
 std::vector<QStringList> sheetRows(const QString& path) {
     std::vector<QStringList> rows;
+    static const QString python = pythonWithOpenpyxl();
+    if (python.isEmpty()) {
+        ADD_FAILURE() << "no python3 with openpyxl to read the workbook back";
+        return rows;
+    }
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kSheetReader), path});
+    p.start(python, {QStringLiteral("-c"), QString::fromUtf8(kSheetReader), path});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "reading " << path.toStdString()
                       << " back with openpyxl failed: " << p.readAllStandardError().toStdString();
