@@ -28,6 +28,7 @@
 #include "fleet/fleetscreens.h"
 #include "parties/partiesscreens.h"
 #include "platform/db/dberror.h"
+#include "rental/rentalscreens.h"
 
 // The built-in picture lives in the program's resources (a static library's resources are registered by
 // hand).
@@ -273,6 +274,7 @@ void TfrmMain::registerScreens() {
     registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
     registerFleetScreens(*registry_);
     registerPartiesScreens(*registry_);
+    registerRentalScreens(*registry_);
     registerOperations();
 }
 
