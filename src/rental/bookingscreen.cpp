@@ -29,6 +29,11 @@
 #include "rental/chosecusdlg.h"
 #include "rental/chosemotormandlg.h"
 #include "rental/rentalrecords.h"
+#include "rental/screenparts.h"
+
+using rental::makeAmountBox;
+using rental::makeButton;
+using rental::makeList;
 
 namespace {
 
@@ -36,31 +41,6 @@ const QString kRateKindMissing = QStringLiteral("请您选择租赁模式！");
 const QString kPeriodMissing = QStringLiteral("请您输入租赁起始日期和时间！");
 const QString kPeriodWrong = QStringLiteral("您输入的起始日期有误，请您重新输入！");
 const QString kStoreFailed = QStringLiteral("数据库发生异常，导致存储失败！");
-
-QTreeWidget* makeList(QWidget* parent, const QStringList& headers) {
-    auto* list = new QTreeWidget(parent);
-    list->setHeaderLabels(headers);
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    return list;
-}
-
-QPushButton* makeButton(const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setAutoDefault(false);  // Enter in a box is the box's, never a button's
-    return b;
-}
-
-// An amount box: digits and one decimal point; emptied, it reads "0" again.
-QLineEdit* makeAmountBox(QWidget* parent) {
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), box));
-    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
-        if (text.isEmpty()) box->setText(QStringLiteral("0"));
-    });
-    return box;
-}
 
 QString wholeText(db::Money amount) {
     return QString::number(amount.roundedYuan());

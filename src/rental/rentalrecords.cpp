@@ -173,12 +173,17 @@ QString saveWithNextNumber(Session& session, const QString& table, const std::fu
     }
 }
 
-void fillNumberBox(QComboBox* box, Session& session, const QString& sql) {
-    db::Dataset query(&session.connection());
+QStringList numberList(db::Connection& connection, const QString& sql) {
+    db::Dataset query(&connection);
     query.open(sql);
     QStringList numbers;
     numbers.reserve(query.recordCount());
     for (int row = 0; row < query.recordCount(); ++row) numbers << query.text(row, 0);
+    return numbers;
+}
+
+void fillNumberBox(QComboBox* box, Session& session, const QString& sql) {
+    const QStringList numbers = numberList(session.connection(), sql);
     const QString edited = box->currentText();
     auto* model = qobject_cast<QStringListModel*>(box->model());
     if (!model) {

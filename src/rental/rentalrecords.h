@@ -12,6 +12,10 @@ class QComboBox;
 class QTreeWidget;
 class Session;
 
+namespace db {
+class Connection;
+}
+
 // What the rental screens read and write around a rental: its party and vehicles, the vehicle statuses each
 // booking sets (checked again in the statement that sets them), the day's contract numbers and the drop-downs
 // of contract numbers.
@@ -111,8 +115,10 @@ class VehicleStatuses {
 QString saveWithNextNumber(Session& session, const QString& table, const std::function<void()>& before,
                            const std::function<void(const QString& number)>& write);
 
-// Fills a drop-down with the first column of a query (the contract numbers of a list), replacing its items
-// and keeping its edit text. Built in one step, so that a long history fills quickly.
+// The first column of a query as texts (the contract numbers of a list).
+QStringList numberList(db::Connection& connection, const QString& sql);
+// Fills a drop-down with numberList(sql), replacing its items and keeping its edit text. The list goes in as
+// one model, so that a long history fills quickly.
 void fillNumberBox(QComboBox* box, Session& session, const QString& sql);
 
 }  // namespace rental
