@@ -26,6 +26,7 @@
 #include "app/userdlg.h"
 #include "data/session.h"
 #include "fleet/fleetscreens.h"
+#include "money/moneyscreens.h"
 #include "parties/partiesscreens.h"
 #include "platform/db/dberror.h"
 #include "rental/rentalscreens.h"
@@ -275,6 +276,7 @@ void TfrmMain::registerScreens() {
     registerFleetScreens(*registry_);
     registerPartiesScreens(*registry_);
     registerRentalScreens(*registry_);
+    registerMoneyScreens(*registry_);
     registerOperations();
 }
 

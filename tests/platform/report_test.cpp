@@ -10,7 +10,7 @@
 #include "platform/report/barcode.h"
 #include "platform/report/report.h"
 #include "support/fakes.h"
-#include "support/pdftext.h"
+#include "support/readback.h"
 #include "support/testdb.h"
 
 namespace {

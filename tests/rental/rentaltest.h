@@ -9,7 +9,7 @@
 #include "data/session.h"
 #include "platform/report/report.h"
 #include "support/fakes.h"
-#include "support/pdftext.h"
+#include "support/readback.h"
 #include "support/sessiontest.h"
 
 // A session on a database with a few vehicles, parties and drivers for the rental screens. The clock stands
@@ -76,6 +76,6 @@ class RentalTest : public SessionTest {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("doc.pdf"));
         EXPECT_TRUE(report::writePdf(document, path));
-        return ::pdfText(path).remove(QRegularExpression(QStringLiteral("\\s")));
+        return pdfTextCompact(path);
     }
 };
