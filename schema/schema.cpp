@@ -39,6 +39,7 @@ QString typeName(const Column& c, db::EngineKind engine) {
         case ColumnType::Boolean:
             return lite ? QStringLiteral("BOOLINT") : QStringLiteral("kt_bool");
         case ColumnType::Date:
+            if (c.dayOnly && !lite) return QStringLiteral("date");
             return lite ? QStringLiteral("DATETEXT") : QStringLiteral("kt_date");
         case ColumnType::DateTime:
             return lite ? QStringLiteral("DATETIMETEXT") : QStringLiteral("kt_datetime");
@@ -74,6 +75,25 @@ QString createIndex(const Table& table, const Index& index) {
            index.columns.join(QStringLiteral(", ")) + u')';
 }
 
+// SQLite: the triggers that keep a day-only column at midnight, however the value was written ("2024-03-15",
+// "2024-03-15 14:20", ...).
+QStringList dayOnlyTriggers(const Table& table) {
+    QStringList statements;
+    for (const Column& c : table.columns) {
+        if (!c.dayOnly) continue;
+        const QString day = QStringLiteral("substr(new.") + c.name + QStringLiteral(",1,10) || ' 00:00:00'");
+        const QString body = QStringLiteral(" when new.") + c.name + QStringLiteral(" is not null and new.") +
+                             c.name + QStringLiteral(" <> ") + day + QStringLiteral(" begin update ") +
+                             table.name + QStringLiteral(" set ") + c.name + QStringLiteral(" = ") + day +
+                             QStringLiteral(" where rowid = new.rowid; end");
+        const QString prefix = QStringLiteral("create trigger tr_") + table.name + u'_' + c.name;
+        statements << prefix + QStringLiteral("_insert after insert on ") + table.name + body
+                   << prefix + QStringLiteral("_update after update of ") + c.name + QStringLiteral(" on ") +
+                          table.name + body;
+    }
+    return statements;
+}
+
 void removeDatabaseFiles(const QString& file) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
 }
@@ -89,7 +109,10 @@ QStringList createStatements(db::EngineKind engine) {
                    << QStringLiteral("create domain kt_date as timestamp(0)")
                    << QStringLiteral("create domain kt_datetime as timestamp(0)");
     }
-    for (const Table& table : tables()) statements << createTable(table, engine);
+    for (const Table& table : tables()) {
+        statements << createTable(table, engine);
+        if (engine == db::EngineKind::SQLite) statements << dayOnlyTriggers(table);
+    }
     for (const Table& table : tables())
         for (const Index& index : table.indexes) statements << createIndex(table, index);
     return statements;

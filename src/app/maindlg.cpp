@@ -29,6 +29,7 @@
 #include "money/moneyscreens.h"
 #include "parties/partiesscreens.h"
 #include "platform/db/dberror.h"
+#include "rental/rentalscreens.h"
 
 // The built-in picture lives in the program's resources (a static library's resources are registered by
 // hand).
@@ -274,6 +275,7 @@ void TfrmMain::registerScreens() {
     registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
     registerFleetScreens(*registry_);
     registerPartiesScreens(*registry_);
+    registerRentalScreens(*registry_);
     registerMoneyScreens(*registry_);
     registerOperations();
 }
