@@ -39,6 +39,7 @@ QString typeName(const Column& c, db::EngineKind engine) {
         case ColumnType::Boolean:
             return lite ? QStringLiteral("BOOLINT") : QStringLiteral("kt_bool");
         case ColumnType::Date:
+            if (c.dayOnly && !lite) return QStringLiteral("date");
             return lite ? QStringLiteral("DATETEXT") : QStringLiteral("kt_date");
         case ColumnType::DateTime:
             return lite ? QStringLiteral("DATETIMETEXT") : QStringLiteral("kt_datetime");
@@ -83,6 +84,9 @@ QString guard(const Column& c, const QString& value, bool* mends) {
             return QStringLiteral("kt_money(") + value + u')';
         case ColumnType::Date:
         case ColumnType::DateTime:
+            // A day-only column keeps midnight, however the value was written ("2024-03-15 14:20", ...).
+            if (c.dayOnly)
+                return QStringLiteral("(substr(kt_date(") + value + QStringLiteral("),1,10)||' 00:00:00')");
             return QStringLiteral("kt_date(") + value + u')';
         case ColumnType::Integer:
             return QStringLiteral("kt_int4(") + value + u')';
@@ -140,7 +144,9 @@ QStringList createStatements(db::EngineKind engine) {
                    << QStringLiteral("create domain kt_date as timestamp(0)")
                    << QStringLiteral("create domain kt_datetime as timestamp(0)");
     }
-    for (const Table& table : tables()) statements << createTable(table, engine);
+    for (const Table& table : tables()) {
+        statements << createTable(table, engine);
+    }
     for (const Table& table : tables())
         for (const Index& index : table.indexes) statements << createIndex(table, index);
     if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements();

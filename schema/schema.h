@@ -22,6 +22,9 @@ struct Column {
     int width = 0;         // text columns: maximum length, 0 for none
     QString defaultValue;  // SQL literal valid on both engines ("0", "1"); empty for none
     bool notNull = false;
+    // A date column whose values are days without a time, whatever is written into it, so that lookups by
+    // a day's literal find them: PostgreSQL "date"; SQLite triggers that cut a written time to midnight.
+    bool dayOnly = false;
 };
 
 struct Index {

@@ -33,6 +33,11 @@ Column boolean(const char* name, const char* defaultValue = "0") {
 Column date(const char* name) {
     return col(name, ColumnType::Date);
 }
+Column day(const char* name) {
+    Column c = date(name);
+    c.dayOnly = true;
+    return c;
+}
 Column dateTime(const char* name) {
     return col(name, ColumnType::DateTime);
 }
@@ -40,6 +45,11 @@ Column dateTime(const char* name) {
 Index index(std::initializer_list<const char*> columns) {
     Index result;
     for (const char* c : columns) result.columns << QString::fromUtf8(c);
+    return result;
+}
+Index uniqueIndex(std::initializer_list<const char*> columns) {
+    Index result = index(columns);
+    result.unique = true;
     return result;
 }
 
@@ -165,18 +175,18 @@ std::vector<Table> build() {
                                    text("担保人"),       text("证件"),
                                    text("证件号码"),     text("联系电话"),
                                    text("所属单位"),     memo("备注")},
-                      {index({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"})}));
+                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"})}));
     t.push_back(table("车辆预租",
                       {autoKey("ID"), text("合同号", 13), text("客户编号"), text("客户类型"), text("车牌号"),
                        text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                        text("司机"), money("押金"), text("经手人"), date("登记日期"), text("操作员")},
-                      {index({"合同号"}), index({"客户编号"})}));
+                      {uniqueIndex({"合同号"}), index({"客户编号"})}));
     t.push_back(
         table("预租撤消", {autoKey("ID"), text("合同号"), text("客户编号"), text("客户类型"), text("车牌号"),
                            text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                            text("司机"), money("押金"), text("经手人"), date("撤消日期"), text("操作员")}));
     t.push_back(table("租赁排名",
-                      {text("车牌号"), date("记录日期"), integer("出租次数"), number("时长"), money("租金")},
+                      {text("车牌号"), day("记录日期"), integer("出租次数"), number("时长"), money("租金")},
                       {index({"记录日期", "车牌号"})}));
     t.push_back(table("租赁合同", {memo("出租方"), memo("地址"), text("邮编"), text("电话"), text("传真"),
                                    text("授权代表")}));

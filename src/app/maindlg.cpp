@@ -26,8 +26,10 @@
 #include "app/userdlg.h"
 #include "data/session.h"
 #include "fleet/fleetscreens.h"
+#include "money/moneyscreens.h"
 #include "parties/partiesscreens.h"
 #include "platform/db/dberror.h"
+#include "rental/rentalscreens.h"
 
 // The built-in picture lives in the program's resources (a static library's resources are registered by
 // hand).
@@ -288,6 +290,8 @@ void TfrmMain::registerScreens() {
     registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
     registerFleetScreens(*registry_);
     registerPartiesScreens(*registry_);
+    registerRentalScreens(*registry_);
+    registerMoneyScreens(*registry_);
     registerOperations();
 }
 

@@ -108,7 +108,7 @@ void ListScreen::applyPreset(const ScreenPreset& preset) {
 QPushButton* ListScreen::toolbarButton(const QString& caption) const {
     for (int i = 0; i < toolbar_->count(); ++i) {
         auto* b = qobject_cast<QPushButton*>(toolbar_->itemAt(i)->widget());
-        if (b && b->text() == caption) return b;
+        if (b && b->text().trimmed() == caption.trimmed()) return b;
     }
     return nullptr;
 }
@@ -169,7 +169,10 @@ void ListScreen::AddClick() {
 
 void ListScreen::ModifyClick() {
     if (!query_->isOpen() || query_->isEmpty()) {
-        session_.messages().error(config_.modifyEmptyText);
+        if (config_.modifyEmptyIsWarning)
+            session_.messages().warning(config_.modifyEmptyText);
+        else
+            session_.messages().error(config_.modifyEmptyText);
         return;
     }
     guarded([this] { modifyRecord(); });

@@ -46,6 +46,7 @@ struct ListScreenConfig {
 
     // Texts of the shared checks.
     QString modifyEmptyText = QStringLiteral("数据为空，没有可以修改的对象！");
+    bool modifyEmptyIsWarning = false;  // the box of modifyEmptyText: an error unless set
     QString deleteEmptyText = QStringLiteral("数据为空，没有可以删除的对象！");
     QString deleteQuestion = QStringLiteral("您确信要删除此条纪录吗？");
     QString exportEmptyText = QStringLiteral("数据为空，没有可以导出的数据！");
@@ -92,7 +93,7 @@ class ListScreen : public QDialog, public PresetScreen {
     void applyPreset(const ScreenPreset& preset) override;
     // The period word the command named ("今日账目", "本周租赁排名", ...); empty when none.
     const QString& period() const { return period_; }
-    // The toolbar button with this caption (nullptr when there is none).
+    // The toolbar button with this caption, blanks around it aside (nullptr when there is none).
     QPushButton* toolbarButton(const QString& caption) const;
     // Adds a screen-specific button before `before` (nullptr: after the editing buttons, before "查找").
     QPushButton* insertButton(const QString& caption, QPushButton* before = nullptr);

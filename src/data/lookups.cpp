@@ -92,9 +92,14 @@ QStringList Lookups::SplitSlashList(const QString& text) {
 }
 
 bool Lookups::LookupVehicles(QTreeWidget* list, const QString& plates, bool search, QStringList* added) {
+    return LookupVehicles(list, plates, search ? PlateMatch::Contains : PlateMatch::Exact, search, added);
+}
+
+bool Lookups::LookupVehicles(QTreeWidget* list, const QString& plates, PlateMatch match, bool statusChecks,
+                             QStringList* added) {
     for (const QString& plate : SplitPlates(plates)) {
         db::Dataset query(&session_.connection());
-        if (search)
+        if (match == PlateMatch::Contains)
             query.open(QStringLiteral("select * from [车辆档案] where [车牌号] like ") +
                        s(QStringLiteral("%") + plate.trimmed() + QStringLiteral("%")));
         else
@@ -109,7 +114,7 @@ bool Lookups::LookupVehicles(QTreeWidget* list, const QString& plates, bool sear
         const QString found = query.fieldByName(QStringLiteral("车牌号")).asString();
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             if (list->topLevelItem(i)->text(0) == found) return true;
-        if (search) {
+        if (statusChecks) {
             const QString status = query.fieldByName(QStringLiteral("状态")).asString().trimmed();
             if (status == QStringLiteral("预租") &&
                 !session_.messages().confirm(

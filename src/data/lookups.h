@@ -46,6 +46,11 @@ class Lookups {
     // picker); true otherwise, also when a plate matches nothing (reported) or is listed already (the scan
     // stops there). The plates added are appended to *added when given.
     bool LookupVehicles(QTreeWidget* list, const QString& plates, bool search, QStringList* added = nullptr);
+    // The same with the match and the status checks chosen apart: a picker hands over the exact plate of
+    // the row chosen (京A123 is not also 京A1234) and still wants the status checks.
+    enum class PlateMatch { Contains, Exact };
+    bool LookupVehicles(QTreeWidget* list, const QString& plates, PlateMatch match, bool statusChecks,
+                        QStringList* added = nullptr);
 
     // Sets 状态 of every vehicle listed (by caption), in one transaction unless the caller holds one.
     void SetStatusOfListed(QTreeWidget* list, const QString& status);

@@ -14,18 +14,10 @@
 #include "platform/report/barcode.h"
 #include "platform/report/report.h"
 #include "support/fakes.h"
+#include "support/readback.h"
 #include "support/testdb.h"
 
 namespace {
-
-// The text of a PDF as poppler reads it, pages separated by form feeds.
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // Blanks and line breaks are the reader's own choice.
 QString packed(QString text) {

@@ -1,0 +1,92 @@
+#include "money/onaccountvoucher.h"
+
+#include "data/session.h"
+#include "data/sqltext.h"
+#include "platform/db/dataset.h"
+
+namespace money {
+
+const QString OnAccountVoucher::kFormName = QStringLiteral("挂帐凭证");
+
+namespace {
+
+// Label and field of the voucher, in print order: the rental, then the party.
+const char* const kRentalFields[][2] = {
+    {"合同号", "合同号"},     {"客户编号", "客户编号"}, {"客户类型", "客户类型"}, {"预租车辆", "车牌号"},
+    {"租赁类型", "租赁类型"}, {"租赁模式", "租赁模式"}, {"登记日期", "登记日期"}, {"租车时间", "租车时间"},
+    {"还车时间", "还车时间"}, {"已交押金", "押金"},     {"租金总计", "租金总计"}, {"操作员", "操作员"},
+    {"经手人", "经手人"}};
+const char* const kPartyFields[] = {"姓名", "性别", "证件", "证件号码", "联系电话", "电子信箱"};
+
+QString dateTimeText(db::Field field) {
+    const QDateTime value = field.asDateTime();
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QString();
+}
+
+}  // namespace
+
+report::FormLayout OnAccountVoucher::layout() {
+    using report::Align;
+    report::FormLayout l(kFormName);
+    report::FormItem& title = l.text({0, 0, 190, 12}, kFormName, 18, Align::Center);
+    title.bold = true;
+    l.text({120, 14, 24, 7}, QStringLiteral("打印日期："));
+    l.field({144, 14, 46, 7}, QStringLiteral("打印日期"));
+    l.barcode({120, 22, 70, 18}, QStringLiteral("合同号"));
+    double y = 44;
+    int i = 0;
+    auto labelled = [&](const QString& label, const QString& field) {
+        const double x = (i % 2) * 95;
+        l.text({x, y, 26, 8}, label + QStringLiteral("："));
+        l.field({x + 26, y, 68, 8}, field);
+        if (++i % 2 == 0) y += 10;
+    };
+    for (const auto& f : kRentalFields) labelled(QString::fromUtf8(f[0]), QString::fromUtf8(f[0]));
+    for (const char* f : kPartyFields) labelled(QString::fromUtf8(f), QString::fromUtf8(f));
+    labelled(QStringLiteral("拖欠租金"), QStringLiteral("拖欠租金"));
+    y += 16;
+    l.text({95, y, 30, 8}, QStringLiteral("客户签字："));
+    l.field({125, y, 65, 8}, QStringLiteral("客户签字"));
+    l.line({125, y + 8}, {190, y + 8});
+    return l;
+}
+
+std::unique_ptr<report::FixedForm> OnAccountVoucher::build(Session& session, const QString& contract) {
+    db::Dataset rental(&session.connection());
+    rental.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session, contract));
+    if (rental.isEmpty()) return nullptr;
+    rental.first();
+    auto form = std::make_unique<report::FixedForm>(layout());
+    form->setField(QStringLiteral("打印日期"),
+                   session.clock().today().toString(QStringLiteral("yyyy-MM-dd")));
+    for (const auto& f : kRentalFields) {
+        const db::Field field = rental.fieldByName(QString::fromUtf8(f[1]));
+        const QString name = QString::fromUtf8(f[0]);
+        if (name == QStringLiteral("租车时间") || name == QStringLiteral("还车时间"))
+            form->setField(name, dateTimeText(field));
+        else
+            form->setField(name, field.asString());
+    }
+    const db::Money owed = rental.fieldByName(QStringLiteral("租金总计")).asMoney() -
+                           rental.fieldByName(QStringLiteral("实收金额")).asMoney() -
+                           rental.fieldByName(QStringLiteral("押金")).asMoney();
+    form->setField(QStringLiteral("拖欠租金"), owed.toString(1));
+    form->setField(QStringLiteral("客户签字"), QString());
+
+    const bool member =
+        rental.fieldByName(QStringLiteral("客户类型")).asString().trimmed() == QStringLiteral("会员");
+    db::Dataset party(&session.connection());
+    party.open((member ? QStringLiteral("select * from [会员档案] where [会员编号]=")
+                       : QStringLiteral("select * from [客户档案] where [客户编号]=")) +
+               sqlString(session, rental.fieldByName(QStringLiteral("客户编号")).asString()));
+    if (!party.isEmpty()) party.first();
+    for (const char* f : kPartyFields) {
+        const QString name = QString::fromUtf8(f);
+        form->setField(name, party.isEmpty() || party.fieldIndex(name) < 0
+                                 ? QString()
+                                 : party.fieldByName(name).asString());
+    }
+    return form;
+}
+
+}  // namespace money

@@ -1,0 +1,59 @@
+#include "money/othermoneylistdlg.h"
+
+#include <QPushButton>
+
+#include "data/session.h"
+#include "money/othermoneydlg.h"
+
+const QString Tfrmothermoneylist::kListSql = QStringLiteral("select *  from  额外收支 order by 日期 desc");
+
+ListScreenConfig Tfrmothermoneylist::config() {
+    ListScreenConfig c;
+    c.caption = QStringLiteral("额外收支记录");
+    c.showSql = kListSql;
+    c.showAllSql = kListSql;
+    c.showAllCaption = QStringLiteral(" 刷新 ");
+    c.addCaption = QStringLiteral("  添加  ");
+    c.queryTables = QStringLiteral("额外收支");
+    c.queryFields = QStringLiteral("id");
+    c.exportTitle = QStringLiteral("额外收支表");
+    c.bandCaption = QStringLiteral("额外收支记录");
+    auto col = [](const char* field, ui::ColumnKind kind = ui::ColumnKind::Auto, bool visible = true) {
+        ui::GridColumn g;
+        g.field = QString::fromUtf8(field);
+        g.kind = kind;
+        g.visible = visible;
+        return g;
+    };
+    c.columns = {col("id", ui::ColumnKind::Text, false),
+                 col("日期", ui::ColumnKind::Date),
+                 col("收支类型"),
+                 col("涉及车辆"),
+                 col("金额", ui::ColumnKind::Currency),
+                 col("经手人"),
+                 col("备注", ui::ColumnKind::Memo)};
+    c.reportTitle = QStringLiteral("收支报表");
+    using report::Align;
+    using report::Format;
+    c.reportColumns = {{QStringLiteral("收支类型"), QStringLiteral("收支类型"), 20},
+                       {QStringLiteral("经手人"), QStringLiteral("经手人"), 22},
+                       {QStringLiteral("日期"), QStringLiteral("日期"), 24, Align::Left, Format::Date},
+                       {QStringLiteral("金额"), QStringLiteral("金额"), 24, Align::Right, Format::Money},
+                       {QStringLiteral("备注"), QStringLiteral("备注"), 90}};
+    return c;
+}
+
+Tfrmothermoneylist::Tfrmothermoneylist(Session& session, QWidget* parent)
+    : ListScreen(session, config(), parent) {
+    modifyButton->hide();  // entries are never changed
+    findButton->setText(QStringLiteral(" 查找 "));
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+Tfrmothermoneylist::~Tfrmothermoneylist() = default;
+
+void Tfrmothermoneylist::addRecord() {
+    Tfrmothermoney entry(session(), this);
+    entry.setList(this);
+    session().modal().exec(entry);
+}

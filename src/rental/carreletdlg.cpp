@@ -1,0 +1,289 @@
+#include "rental/carreletdlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "data/listscreen.h"
+#include "data/lookups.h"
+#include "data/session.h"
+#include "data/sqltext.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/datebox.h"
+#include "platform/ui/timebox.h"
+#include "rental/bookingscreen.h"
+#include "rental/rentalprints.h"
+#include "rental/rentalrecords.h"
+#include "rental/rentalstate.h"
+#include "rental/screenparts.h"
+
+namespace {
+
+QGridLayout* group(QWidget* parent, QVBoxLayout* into, const QString& title) {
+    auto* box = new QGroupBox(title, parent);
+    into->addWidget(box);
+    return new QGridLayout(box);
+}
+
+void labelled(QGridLayout* grid, int row, int column, const QString& label, QWidget* input) {
+    grid->addWidget(new QLabel(label, grid->parentWidget()), row, 2 * column);
+    grid->addWidget(input, row, 2 * column + 1);
+}
+
+QString wholeText(db::Dataset& row, const char* column) {
+    const db::Field f = row.fieldByName(QString::fromUtf8(column));
+    return QString::number((f.isNull() ? db::Money() : f.asMoney()).roundedYuan());
+}
+
+}  // namespace
+
+Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+    setWindowTitle(QStringLiteral("车辆续租"));
+    auto* layout = new QVBoxLayout(this);
+
+    QGridLayout* load = group(this, layout, QStringLiteral("租车合同调出"));
+    contractBox = new QComboBox(this);
+    contractBox->setEditable(true);
+    loadButton = rental::makeButton(QStringLiteral("调出"), this);
+    labelled(load, 0, 0, QStringLiteral("原合同号"), contractBox);
+    load->addWidget(loadButton, 0, 2);
+
+    QGridLayout* party = group(this, layout, QStringLiteral("客户信息"));
+    partyNumberEdit = rental::makeDisplay(this);
+    nameEdit = rental::makeDisplay(this);
+    sexEdit = rental::makeDisplay(this);
+    idKindEdit = rental::makeDisplay(this);
+    idNumberEdit = rental::makeDisplay(this);
+    typeEdit = rental::makeDisplay(this);
+    labelled(party, 0, 0, QStringLiteral("客户编号"), partyNumberEdit);
+    labelled(party, 0, 1, QStringLiteral("姓名"), nameEdit);
+    labelled(party, 0, 2, QStringLiteral("性别"), sexEdit);
+    labelled(party, 1, 0, QStringLiteral("证件"), idKindEdit);
+    labelled(party, 1, 1, QStringLiteral("证件号"), idNumberEdit);
+    labelled(party, 1, 2, QStringLiteral("类型"), typeEdit);
+
+    auto* vehicles = new QGroupBox(QStringLiteral("车辆信息"), this);
+    auto* vehiclesLayout = new QVBoxLayout(vehicles);
+    vehicleList = rental::makeList(vehicles, {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
+                                              QStringLiteral("颜色"), QStringLiteral("状态")});
+    vehiclesLayout->addWidget(vehicleList);
+    layout->addWidget(vehicles, 1);
+
+    QGridLayout* contract = group(this, layout, QStringLiteral("原合同信息"));
+    startEdit = rental::makeDisplay(this);
+    endEdit = rental::makeDisplay(this);
+    depositEdit = rental::makeDisplay(this);
+    rentEdit = rental::makeDisplay(this);
+    kindEdit = rental::makeDisplay(this);
+    rateKindEdit = rental::makeDisplay(this);
+    labelled(contract, 0, 0, QStringLiteral("租车时间"), startEdit);
+    labelled(contract, 0, 1, QStringLiteral("还车时间"), endEdit);
+    labelled(contract, 1, 0, QStringLiteral("已交押金"), depositEdit);
+    labelled(contract, 1, 1, QStringLiteral("租金总计"), rentEdit);
+    labelled(contract, 2, 0, QStringLiteral("租赁类型"), kindEdit);
+    labelled(contract, 2, 1, QStringLiteral("租赁模式"), rateKindEdit);
+
+    QGridLayout* renewal = group(this, layout, QStringLiteral("续租信息"));
+    newDateBox = new ui::DateBox(this);
+    newTimeBox = new ui::TimeBox(this);
+    renewalRentEdit = rental::makeAmountBox(this);
+    renewalRentEdit->setReadOnly(true);
+    autoCalcRadio = new QRadioButton(QStringLiteral("自动计算"), this);
+    manualCalcRadio = new QRadioButton(QStringLiteral("手工输入"), this);
+    autoCalcRadio->setChecked(true);
+    labelled(renewal, 0, 0, QStringLiteral("续租至"), newDateBox);
+    renewal->addWidget(newTimeBox, 0, 2);
+    labelled(renewal, 1, 0, QStringLiteral("续租金"), renewalRentEdit);
+    renewal->addWidget(autoCalcRadio, 1, 2);
+    renewal->addWidget(manualCalcRadio, 1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    renewButton = rental::makeButton(QStringLiteral("续租"), this);
+    voucherButton = rental::makeButton(QStringLiteral("凭证"), this);
+    exitButton = rental::makeButton(QStringLiteral("退出"), this);
+    for (QPushButton* b : {renewButton, voucherButton, exitButton}) buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    connect(loadButton, &QPushButton::clicked, this, &Tfrmcarrelet::LoadClick);
+    connect(contractBox->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmcarrelet::LoadClick);
+    connect(newDateBox, &ui::DateBox::valueChanged, this, &Tfrmcarrelet::NewReturnChange);
+    connect(newTimeBox, &QLineEdit::textChanged, this, &Tfrmcarrelet::NewReturnChange);
+    connect(autoCalcRadio, &QRadioButton::clicked, this, &Tfrmcarrelet::CalcModeClick);
+    connect(manualCalcRadio, &QRadioButton::clicked, this, &Tfrmcarrelet::CalcModeClick);
+    connect(renewButton, &QPushButton::clicked, this, &Tfrmcarrelet::RenewClick);
+    connect(voucherButton, &QPushButton::clicked, this, &Tfrmcarrelet::VoucherClick);
+    connect(exitButton, &QPushButton::clicked, this, &Tfrmcarrelet::ExitClick);
+    resize(640, 620);
+}
+
+void Tfrmcarrelet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) FormShow();
+}
+
+void Tfrmcarrelet::fillContractList() {
+    rental::fillNumberBox(contractBox, session_,
+                          QStringLiteral("select [合同号] from [车辆出租] where [状态]<>") +
+                              sqlString(session_, rental::stateText(rental::RentalState::Settled)) +
+                              QStringLiteral(" order by [合同号]"));
+}
+
+void Tfrmcarrelet::FormShow() {
+    shown_ = true;
+    fillContractList();
+    contractBox->setEditText(QString());
+    loaded_ = QStringLiteral("NO");
+    renewButton->setEnabled(false);
+    voucherButton->setEnabled(false);
+}
+
+void Tfrmcarrelet::refuseLoad() {
+    contractBox->setFocus();
+    contractBox->lineEdit()->selectAll();
+    loaded_ = QStringLiteral("NO");
+    renewButton->setEnabled(false);
+    voucherButton->setEnabled(false);
+}
+
+void Tfrmcarrelet::LoadClick() {
+    const QString typed = contractBox->currentText().trimmed();
+    db::Dataset row(&session_.connection());
+    row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session_, typed));
+    if (row.isEmpty()) {
+        session_.messages().error(QStringLiteral("没有查询到拥有该编号的租车合同，请您核对合同号是否输入正确！"));
+        refuseLoad();
+        return;
+    }
+    row.first();
+    auto text = [&row](const char* column) { return row.fieldByName(QString::fromUtf8(column)).asString().trimmed(); };
+    if (text("状态") == rental::stateText(rental::RentalState::Settled)) {
+        session_.messages().information(QStringLiteral("该合同号所属的租赁合同已经结算，无法续租！"));
+        refuseLoad();
+        return;
+    }
+    const QString type = text("客户类型");
+    const std::optional<rental::PartyRecord> party = rental::readParty(session_, type, text("客户编号"));
+    typeEdit->setText(type == rental::memberParty() ? QStringLiteral("会员") : QStringLiteral("普通客户"));
+    partyNumberEdit->setText(party ? party->number : text("客户编号"));
+    nameEdit->setText(party ? party->name : QString());
+    sexEdit->setText(party ? party->sex : QString());
+    idKindEdit->setText(party ? party->idKind : QString());
+    idNumberEdit->setText(party ? party->idNumber : QString());
+    startEdit->setText(rental::minuteText(row.fieldByName(QStringLiteral("租车时间")).asDateTime()));
+    endEdit->setText(rental::minuteText(row.fieldByName(QStringLiteral("还车时间")).asDateTime()));
+    depositEdit->setText(wholeText(row, "押金"));
+    rentEdit->setText(wholeText(row, "租金总计"));
+    kindEdit->setText(text("租赁类型"));
+    rateKindEdit->setText(text("租赁模式"));
+    rental::showVehicles(vehicleList, rental::readVehicles(session_, rental::platesOf(text("车牌号"))));
+    loaded_ = typed;
+    renewButton->setEnabled(true);
+    voucherButton->setEnabled(false);
+    NewReturnChange();
+}
+
+void Tfrmcarrelet::NewReturnChange() {
+    renewalRentEdit->setText(QStringLiteral("0"));
+    if (newDateBox->isEmpty() || newTimeBox->value().isNull()) return;
+    const QString to = rental::minuteText(QDateTime(newDateBox->value(), newTimeBox->value()));
+    QString total = QStringLiteral("0");
+    try {
+        db::Dataset query;
+        Lookups lookups(session_);
+        for (const QString& plate : rental::listedPlates(vehicleList))
+            total = BookingScreen::addToTotal(
+                total, lookups.EstimateRent(plate, rateKindEdit->text(), query, to, endEdit->text()));
+    } catch (const std::exception&) {
+        total = QStringLiteral("0");  // a rent that cannot be computed leaves 0
+    }
+    renewalRentEdit->setText(total);
+}
+
+void Tfrmcarrelet::CalcModeClick() {
+    const bool automatic = autoCalcRadio->isChecked();
+    renewalRentEdit->setReadOnly(automatic);
+    if (automatic) {
+        NewReturnChange();
+        return;
+    }
+    renewalRentEdit->setText(QStringLiteral("0"));
+    renewalRentEdit->setFocus();
+    renewalRentEdit->selectAll();
+}
+
+void Tfrmcarrelet::RenewClick() {
+    if (loaded_ == QStringLiteral("NO")) return;
+    if (newDateBox->isEmpty() || newTimeBox->value().isNull()) {
+        session_.messages().error(QStringLiteral("请您输入续租到期的日期和时间！"));
+        newDateBox->setFocus();
+        return;
+    }
+    db::Money rent;
+    if (!rental::amountOf(renewalRentEdit, &rent)) {
+        session_.messages().error(QStringLiteral("续租金必须是有效的数字！"));
+        renewalRentEdit->setFocus();
+        return;
+    }
+    const QDateTime newReturn(newDateBox->value(), newTimeBox->value());
+    try {
+        db::Dataset row(&session_.connection());
+        row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session_, loaded_));
+        row.first();
+        const QDateTime stored = row.isEmpty() ? QDateTime() : row.fieldByName(QStringLiteral("还车时间")).asDateTime();
+        if (stored.isValid() && stored > newReturn) {
+            session_.messages().error(
+                QStringLiteral("您输入的日期在合同到期之前，此日期无需续租，请您重新输入！"));
+            newDateBox->setFocus();
+            newDateBox->selectAll();
+            return;
+        }
+        // The rental must still be renewable when it is written: one settled meanwhile is refused.
+        db::Transaction transaction(session_.connection());
+        rental::RentalStates(session_).move(
+            loaded_, rental::RentalEvent::Renewal,
+            QStringLiteral("[还车时间]=") +
+                sqlDate(session_, newReturn.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) +
+                QStringLiteral(",[租金总计]=") + session_.bast().NullNumber(QStringLiteral("[租金总计]")) +
+                QStringLiteral("+") + rent.toString());
+        transaction.commit();
+    } catch (const rental::StateConflict& e) {
+        session_.messages().error(e.message());
+        return;
+    } catch (const db::DbError&) {
+        session_.messages().error(QStringLiteral("数据库发生异常，造成该操作失败！"));
+        return;
+    }
+    formerReturn_ = endEdit->text();
+    renewButton->setEnabled(false);
+    voucherButton->setEnabled(true);
+    if (list_) list_->reopen(QStringLiteral("select * from [车辆出租] order by [ID]"));
+    fillContractList();
+    session_.messages().information(QStringLiteral("操作完成！"));
+}
+
+void Tfrmcarrelet::VoucherClick() {
+    if (!voucherButton->isEnabled() || loaded_ == QStringLiteral("NO")) return;
+    db::Money rent;
+    rental::amountOf(renewalRentEdit, &rent);
+    try {
+        std::unique_ptr<report::FixedForm> voucher = rental::renewalVoucher(session_, loaded_, rent, formerReturn_);
+        session_.report().preview(*voucher);
+    } catch (const db::DbError& e) {
+        session_.messages().error(e.fullText());
+    }
+}
+
+void Tfrmcarrelet::ExitClick() {
+    reject();
+}

@@ -1,0 +1,197 @@
+#include "rental/rentalrecords.h"
+
+#include <QComboBox>
+#include <QStringListModel>
+#include <QTreeWidget>
+
+#include "data/session.h"
+#include "data/sqltext.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "rental/rentalstate.h"
+
+namespace rental {
+
+namespace {
+
+constexpr int kMaxPlates = 100;
+// A save that keeps losing its number to other workstations gives up after this many draws.
+constexpr int kNumberDraws = 50;
+
+QString text(db::Dataset& query, const char* column) {
+    const int index = query.fieldIndex(QString::fromUtf8(column));
+    return index < 0 ? QString() : query.field(index).asString();
+}
+
+bool numberStored(Session& session, const QString& table, const QString& number) {
+    db::Dataset query(&session.connection());
+    query.open(QStringLiteral("select [合同号] from [") + table + QStringLiteral("] where [合同号]=") +
+               sqlString(session, number));
+    return !query.isEmpty();
+}
+
+}  // namespace
+
+QStringList platesOf(const QString& plateList) {
+    QStringList plates;
+    for (const QString& piece : plateList.split(QLatin1Char('/'))) {
+        const QString plate = piece.trimmed();
+        if (plate.isEmpty()) continue;
+        if (plates.size() == kMaxPlates) break;
+        plates << plate;
+    }
+    return plates;
+}
+
+QString plateList(const QStringList& plates) {
+    QString out;
+    for (const QString& plate : plates) out += plate + QLatin1Char('/');
+    return out;
+}
+
+std::optional<PartyRecord> readParty(Session& session, const QString& partyType, const QString& number) {
+    const bool member = partyType.trimmed() == memberParty();
+    db::Dataset query(&session.connection());
+    query.open(
+        member ? QStringLiteral("select * from [会员档案] where [会员编号]=") + sqlString(session, number)
+               : QStringLiteral("select * from [客户档案] where [客户编号]=") + sqlString(session, number));
+    if (query.isEmpty()) return std::nullopt;
+    query.first();
+    PartyRecord party;
+    party.number = text(query, member ? "会员编号" : "客户编号");
+    party.name = text(query, "姓名");
+    party.sex = text(query, "性别");
+    party.idKind = text(query, "证件");
+    party.idNumber = text(query, "证件号码");
+    party.phone = text(query, "联系电话");
+    party.mail = text(query, "电子信箱");
+    return party;
+}
+
+void showParty(QTreeWidget* list, const std::optional<PartyRecord>& party) {
+    list->clear();
+    if (!party) return;
+    auto* item = new QTreeWidgetItem(list);
+    item->setText(0, party->number);
+    item->setText(1, party->name);
+    item->setText(2, party->sex);
+    item->setText(3, party->idKind);
+    item->setText(4, party->idNumber);
+}
+
+std::vector<VehicleRecord> readVehicles(Session& session, const QStringList& plates) {
+    std::vector<VehicleRecord> vehicles;
+    db::Dataset query(&session.connection());
+    for (const QString& plate : plates) {
+        query.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + sqlString(session, plate));
+        VehicleRecord v;
+        v.plate = plate;
+        if (!query.isEmpty()) {
+            query.first();
+            v.found = true;
+            v.plate = text(query, "车牌号");
+            v.type = text(query, "车型");
+            v.name = text(query, "车名");
+            v.color = text(query, "颜色");
+            v.status = text(query, "状态");
+            v.mileage = text(query, "里程");
+            v.dailyLimit = text(query, "日限里程");
+        }
+        vehicles.push_back(v);
+        query.close();
+    }
+    return vehicles;
+}
+
+VehicleTaken::VehicleTaken(const QString& plate)
+    : std::runtime_error(plate.toStdString()),
+      plate_(plate),
+      message_(QStringLiteral("车牌号为[") + plate +
+               QStringLiteral("]的车辆已经被租出，本次操作没有保存，请您选择其他车辆！")) {}
+
+void VehicleStatuses::take(const QStringList& plates, const QString& status) {
+    for (const QString& plate : plates) {
+        const qint64 changed = session_.connection().execute(
+            QStringLiteral("update [车辆档案] set [状态]=") + sqlString(session_, status) +
+            QStringLiteral(" where [车牌号]=") + sqlString(session_, plate) +
+            QStringLiteral(" and ([状态] is null or [状态]<>") + sqlString(session_, vehicleRented()) +
+            QStringLiteral(")"));
+        if (changed == 0) throw VehicleTaken(plate);
+    }
+}
+
+void VehicleStatuses::rentOut(const QStringList& plates) {
+    take(plates, vehicleRented());
+}
+
+void VehicleStatuses::reserve(const QStringList& plates) {
+    take(plates, vehicleReserved());
+}
+
+void VehicleStatuses::release(const QStringList& plates) {
+    for (const QString& plate : plates)
+        session_.connection().execute(QStringLiteral("update [车辆档案] set [状态]=") +
+                                      sqlString(session_, vehicleAvailable()) +
+                                      QStringLiteral(" where [车牌号]=") + sqlString(session_, plate));
+}
+
+void VehicleStatuses::releaseReserved(const QStringList& plates) {
+    for (const QString& plate : plates)
+        session_.connection().execute(
+            QStringLiteral("update [车辆档案] set [状态]=") + sqlString(session_, vehicleAvailable()) +
+            QStringLiteral(" where [车牌号]=") + sqlString(session_, plate) + QStringLiteral(" and [状态]=") +
+            sqlString(session_, vehicleReserved()));
+}
+
+bool VehicleStatuses::setMileage(const QString& plate, const QString& mileage) {
+    const QString t = mileage.trimmed();
+    if (t.isEmpty()) return true;
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok);
+    if (!ok || value < 0) return false;
+    session_.connection().execute(QStringLiteral("update [车辆档案] set [里程]=") + QString::number(value) +
+                                  QStringLiteral(" where [车牌号]=") + sqlString(session_, plate));
+    return true;
+}
+
+QString saveWithNextNumber(Session& session, const QString& table, const std::function<void()>& before,
+                           const std::function<void(const QString& number)>& write) {
+    for (int draw = 1;; ++draw) {
+        QString number;
+        try {
+            db::Transaction transaction(session.connection());
+            if (before) before();
+            number = session.bast().NextDateSerial(table, QStringLiteral("合同号"), 5);
+            write(number);
+            transaction.commit();
+            return number;
+        } catch (const db::DbError&) {
+            // Rolled back. Only a number that another workstation stored meanwhile is drawn again.
+            if (number.isEmpty() || draw >= kNumberDraws || !numberStored(session, table, number)) throw;
+        }
+    }
+}
+
+QStringList numberList(db::Connection& connection, const QString& sql) {
+    db::Dataset query(&connection);
+    query.open(sql);
+    QStringList numbers;
+    numbers.reserve(query.recordCount());
+    for (int row = 0; row < query.recordCount(); ++row) numbers << query.text(row, 0);
+    return numbers;
+}
+
+void fillNumberBox(QComboBox* box, Session& session, const QString& sql) {
+    const QStringList numbers = numberList(session.connection(), sql);
+    const QString edited = box->currentText();
+    auto* model = qobject_cast<QStringListModel*>(box->model());
+    if (!model) {
+        model = new QStringListModel(box);
+        box->setModel(model);
+    }
+    model->setStringList(numbers);
+    if (box->isEditable()) box->setEditText(edited);
+}
+
+}  // namespace rental

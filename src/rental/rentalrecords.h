@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QComboBox;
+class QTreeWidget;
+class Session;
+
+namespace db {
+class Connection;
+}
+
+// What the rental screens read and write around a rental: its party and vehicles, the vehicle statuses each
+// booking sets (checked again in the statement that sets them), the day's contract numbers and the drop-downs
+// of contract numbers.
+namespace rental {
+
+// 客户类型 of a rental or reservation.
+inline QString ordinaryParty() {
+    return QStringLiteral("普通");
+}
+inline QString memberParty() {
+    return QStringLiteral("会员");
+}
+
+// The plates of a stored plate list: the non-empty pieces between "/", in order, at most 100.
+QStringList platesOf(const QString& plateList);
+// Plates joined as a stored plate list: each followed by "/".
+QString plateList(const QStringList& plates);
+
+// A date-time as the rental screens show and print it.
+inline QString minuteText(const QDateTime& t) {
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QString();
+}
+
+// A party of a rental: the number and the columns the screens show and print.
+struct PartyRecord {
+    QString number;
+    QString name;      // 姓名
+    QString sex;       // 性别
+    QString idKind;    // 证件
+    QString idNumber;  // 证件号码
+    QString phone;     // 联系电话
+    QString mail;      // 电子信箱
+};
+// Reads the party of a rental: "select * from [会员档案] where [会员编号]=" s(number) when partyType is
+// "会员", otherwise "select * from [客户档案] where [客户编号]=" s(number). nullopt when there is no such
+// party.
+std::optional<PartyRecord> readParty(Session& session, const QString& partyType, const QString& number);
+// Makes the party the only row of a party list (number, 姓名, 性别, 证件, 证件号码); no party empties it.
+void showParty(QTreeWidget* list, const std::optional<PartyRecord>& party);
+
+// A vehicle of a rental as its lists show it.
+struct VehicleRecord {
+    QString plate;       // 车牌号
+    QString type;        // 车型
+    QString name;        // 车名
+    QString color;       // 颜色
+    QString status;      // 状态
+    QString mileage;     // 里程
+    QString dailyLimit;  // 日限里程
+    bool found = false;  // false: no vehicle has the plate (only the plate is filled)
+};
+// Each plate read with "select * from [车辆档案] where [车牌号]=" s(plate), in order.
+std::vector<VehicleRecord> readVehicles(Session& session, const QStringList& plates);
+
+// A vehicle a booking cannot take any more: another workstation rented it out since it was listed, or it is
+// no longer on record. message() is the operator's text and names the vehicle.
+class VehicleTaken : public std::runtime_error {
+  public:
+    explicit VehicleTaken(const QString& plate);
+    const QString& plate() const { return plate_; }
+    const QString& message() const { return message_; }
+
+  private:
+    QString plate_;
+    QString message_;
+};
+
+// The vehicle statuses the rental screens set, each statement checking the stored status itself. Run them
+// inside the transaction of the whole action.
+class VehicleStatuses {
+  public:
+    explicit VehicleStatuses(Session& session) : session_(session) {}
+
+    // "租出" for each plate; throws VehicleTaken for the first that is rented out already (or gone).
+    void rentOut(const QStringList& plates);
+    // "预租" for each plate; throws VehicleTaken for the first that is rented out already (or gone).
+    void reserve(const QStringList& plates);
+    // "待租" for every plate.
+    void release(const QStringList& plates);
+    // "待租" for the plates that are still "预租" (a reservation's vehicles that were not taken).
+    void releaseReserved(const QStringList& plates);
+    // Stores a vehicle's mileage, a whole number; a blank mileage is not written. False (nothing written)
+    // for a text that is not a whole number.
+    bool setMileage(const QString& plate, const QString& mileage);
+
+  private:
+    void take(const QStringList& plates, const QString& status);
+    Session& session_;
+};
+
+// Runs a save that draws the day's next contract number of table.合同号 (yyyyMMdd and a five-digit counter)
+// as one transaction: `before` runs first (the checked vehicle updates, which also make concurrent saves of
+// the same vehicles wait for each other), then the number is drawn and `write` stores the rows with it. When
+// another workstation stored the same number meanwhile (the unique index refuses it), everything is rolled
+// back and run again with the next number, so the operator never sees the clash. Returns the stored number.
+// Exceptions of before and write (db::DbError, VehicleTaken, ...) roll back and propagate.
+QString saveWithNextNumber(Session& session, const QString& table, const std::function<void()>& before,
+                           const std::function<void(const QString& number)>& write);
+
+// The first column of a query as texts (the contract numbers of a list).
+QStringList numberList(db::Connection& connection, const QString& sql);
+// Fills a drop-down with numberList(sql), replacing its items and keeping its edit text. The list goes in as
+// one model, so that a long history fills quickly.
+void fillNumberBox(QComboBox* box, Session& session, const QString& sql);
+
+}  // namespace rental

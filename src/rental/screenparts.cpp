@@ -1,0 +1,62 @@
+#include "rental/screenparts.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+
+namespace rental {
+
+QTreeWidget* makeList(QWidget* parent, const QStringList& headers) {
+    auto* list = new QTreeWidget(parent);
+    list->setHeaderLabels(headers);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
+}
+
+QPushButton* makeButton(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeAmountBox(QWidget* parent) {
+    auto* box = new QLineEdit(QStringLiteral("0"), parent);
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), box));
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        if (text.isEmpty()) box->setText(QStringLiteral("0"));
+    });
+    return box;
+}
+
+QLineEdit* makeDisplay(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    return box;
+}
+
+bool amountOf(const QLineEdit* box, db::Money* amount) {
+    return db::Money::parse(box->text(), amount);
+}
+
+QStringList listedPlates(const QTreeWidget* list) {
+    QStringList plates;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) plates << list->topLevelItem(i)->text(0).trimmed();
+    return plates;
+}
+
+void showVehicles(QTreeWidget* list, const std::vector<VehicleRecord>& vehicles) {
+    list->clear();
+    for (const VehicleRecord& v : vehicles) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setText(0, v.plate);
+        item->setText(1, v.type);
+        item->setText(2, v.name);
+        item->setText(3, v.color);
+        item->setText(4, v.status);
+    }
+}
+
+}  // namespace rental

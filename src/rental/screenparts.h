@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/db/money.h"
+#include "rental/rentalrecords.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+// Widgets and small steps the rental screens share.
+namespace rental {
+
+// A report-style list view with these columns, one row selected at a time.
+QTreeWidget* makeList(QWidget* parent, const QStringList& headers);
+// A button that never takes Enter from a box (Enter in a box is the box's own).
+QPushButton* makeButton(const QString& text, QWidget* parent);
+// An amount box: digits and one decimal point; emptied, it reads "0" again.
+QLineEdit* makeAmountBox(QWidget* parent);
+// A read-only box showing a stored value.
+QLineEdit* makeDisplay(QWidget* parent);
+
+// The amount an amount box holds; false when its text is not a number.
+bool amountOf(const QLineEdit* box, db::Money* amount);
+// The captions (plates) of a list's rows, in order.
+QStringList listedPlates(const QTreeWidget* list);
+// Lists vehicles with the columns 车牌号, 类型, 名称, 颜色, 状态.
+void showVehicles(QTreeWidget* list, const std::vector<VehicleRecord>& vehicles);
+
+}  // namespace rental

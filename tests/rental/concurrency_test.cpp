@@ -1,0 +1,119 @@
+// Several workstations saving at the same moment, each on its own connection to the same database.
+
+#include <QDir>
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "platform/db/dberror.h"
+#include "rental/bookingstore.h"
+#include "rental/rentalrecords.h"
+#include "rentaltest.h"
+
+namespace {
+
+class ConcurrentSavesTest : public RentalTest {
+  protected:
+    // Another workstation: a session of its own on the test's database.
+    std::unique_ptr<Session> workstation() {
+        auto other = std::make_unique<Session>(fakes.services(), QDir::tempPath());
+        attachSession(*other, database().connectionString(), GetParam());
+        other->OperatorName = QStringLiteral("柜台");
+        return other;
+    }
+    static rental::BookingDraft draft(const QString& plate) {
+        rental::BookingDraft d;
+        d.partyNumber = QStringLiteral("00001");
+        d.partyType = QStringLiteral("普通");
+        d.rentalKind = QStringLiteral("单车租赁");
+        d.rateKind = QStringLiteral("日租");
+        d.start = QDateTime(QDate(2024, 3, 15), QTime(9, 0));
+        d.end = QDateTime(QDate(2024, 3, 16), QTime(9, 0));
+        d.deposit = db::Money::fromYuan(1000);
+        d.rent = db::Money::fromYuan(200);
+        d.registered = QDate(2024, 3, 15);
+        d.operatorName = QStringLiteral("柜台");
+        d.plates = {plate};
+        d.mileages = {QStringLiteral("10100")};
+        return d;
+    }
+    enum class Outcome { Stored, Taken, Failed };
+    // Runs one save per session, all released at the same moment.
+    std::vector<Outcome> saveAtOnce(std::vector<std::unique_ptr<Session>>& sessions,
+                                    const QStringList& plates, std::vector<QString>* numbers) {
+        std::vector<Outcome> outcomes(sessions.size(), Outcome::Failed);
+        numbers->assign(sessions.size(), QString());
+        std::latch start(static_cast<std::ptrdiff_t>(sessions.size()));
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < sessions.size(); ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                try {
+                    (*numbers)[i] = rental::storeRentOut(*sessions[i], draft(plates.at(int(i))));
+                    outcomes[i] = Outcome::Stored;
+                } catch (const rental::VehicleTaken&) {
+                    outcomes[i] = Outcome::Taken;
+                } catch (const db::DbError& e) {
+                    ADD_FAILURE() << e.fullText().toStdString();
+                }
+            });
+        for (std::thread& t : threads) t.join();
+        return outcomes;
+    }
+};
+
+// Two workstations rent the same vehicle out at the same moment: exactly one rental is stored, the other
+// is refused as taken, never as a database failure, and never both.
+TEST_P(ConcurrentSavesTest, SameVehicleExactlyOneWins) {
+    customer(QStringLiteral("00001"), QStringLiteral("王一"));
+    vehicle(QStringLiteral("京A1001"));
+    std::vector<std::unique_ptr<Session>> sessions;
+    sessions.push_back(workstation());
+    sessions.push_back(workstation());
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        conn().execute("update 车辆档案 set 状态=" + s("待租") + " where 车牌号=" + s("京A1001"));
+        std::vector<QString> numbers;
+        const std::vector<Outcome> outcomes =
+            saveAtOnce(sessions, {QStringLiteral("京A1001"), QStringLiteral("京A1001")}, &numbers);
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Outcome::Stored), 1);
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Outcome::Taken), 1);
+        EXPECT_EQ(rows("select 合同号 from 车辆出租").size(), round + 1);
+    }
+    EXPECT_EQ(statusOf("京A1001"), "租出");
+}
+
+// Several workstations rent different vehicles at the same moment: every save is stored, each under a
+// number of its own, the day's numbers following each other.
+TEST_P(ConcurrentSavesTest, ConcurrentSavesDrawDistinctNumbers) {
+    customer(QStringLiteral("00001"), QStringLiteral("王一"));
+    constexpr int kWorkstations = 6;
+    constexpr int kRounds = 4;
+    QStringList plates;
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 0; i < kWorkstations; ++i) {
+        plates << QStringLiteral("京N%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        vehicle(plates.last());
+        sessions.push_back(workstation());
+    }
+    QStringList all;
+    for (int round = 0; round < kRounds; ++round) {
+        conn().execute("update 车辆档案 set 状态=" + s("待租"));
+        std::vector<QString> numbers;
+        const std::vector<Outcome> outcomes = saveAtOnce(sessions, plates, &numbers);
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Outcome::Stored), kWorkstations);
+        for (const QString& n : numbers) all << n;
+    }
+    QStringList expected;
+    for (int i = 1; i <= kWorkstations * kRounds; ++i)
+        expected << QStringLiteral("20240315%1").arg(i, 5, 10, QLatin1Char('0'));
+    QStringList sorted = all;
+    sorted.sort();
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(rows("select 合同号 from 车辆出租 order by 合同号"), expected);
+}
+
+KT_BOTH_ENGINES(ConcurrentSavesTest);
+
+}  // namespace
