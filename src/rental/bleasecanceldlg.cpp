@@ -35,14 +35,16 @@ Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : QDialog(
 
     auto* vehicles = new QGroupBox(QStringLiteral("车辆信息"), this);
     auto* vehiclesLayout = new QVBoxLayout(vehicles);
-    vehicleList = rental::makeList(vehicles, {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
-                                              QStringLiteral("颜色"), QStringLiteral("状态")});
+    vehicleList =
+        rental::makeList(vehicles, {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
+                                    QStringLiteral("颜色"), QStringLiteral("状态")});
     vehiclesLayout->addWidget(vehicleList);
     layout->addWidget(vehicles, 1);
     auto* parties = new QGroupBox(QStringLiteral("客户信息"), this);
     auto* partiesLayout = new QVBoxLayout(parties);
-    partyList = rental::makeList(parties, {QStringLiteral("客户编号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-                                           QStringLiteral("证件类型"), QStringLiteral("证件号码")});
+    partyList =
+        rental::makeList(parties, {QStringLiteral("客户编号"), QStringLiteral("姓名"), QStringLiteral("性别"),
+                                   QStringLiteral("证件类型"), QStringLiteral("证件号码")});
     partiesLayout->addWidget(partyList);
     layout->addWidget(parties);
 
@@ -85,7 +87,8 @@ void Tfrmbleasecancel::showEvent(QShowEvent* event) {
 }
 
 void Tfrmbleasecancel::fillNumberList() {
-    rental::fillNumberBox(numberBox, session_, QStringLiteral("select [合同号] from [车辆预租] order by [合同号]"));
+    rental::fillNumberBox(numberBox, session_,
+                          QStringLiteral("select [合同号] from [车辆预租] order by [合同号]"));
 }
 
 void Tfrmbleasecancel::FormShow() {
@@ -102,7 +105,8 @@ void Tfrmbleasecancel::LoadClick() {
     db::Dataset row(&session_.connection());
     row.open(QStringLiteral("select * from [车辆预租] where [合同号]=") + sqlString(session_, typed));
     if (row.isEmpty()) {
-        session_.messages().error(QStringLiteral("没有查询到拥有该编号的预租合同，请您核对合同号是否输入正确！"));
+        session_.messages().error(
+            QStringLiteral("没有查询到拥有该编号的预租合同，请您核对合同号是否输入正确！"));
         numberBox->setFocus();
         numberBox->lineEdit()->selectAll();
         return;
@@ -140,8 +144,8 @@ void Tfrmbleasecancel::cancelStored() {
     db::Dataset copy(&session_.connection());
     copy.open(QStringLiteral("select * from [预租撤消] where 1=0"));
     copy.append();
-    for (const char* column :
-         {"合同号", "客户编号", "客户类型", "车牌号", "租赁类型", "租赁模式", "租车时间", "还车时间", "司机", "押金", "经手人"}) {
+    for (const char* column : {"合同号", "客户编号", "客户类型", "车牌号", "租赁类型", "租赁模式", "租车时间",
+                               "还车时间", "司机", "押金", "经手人"}) {
         const QString name = QString::fromUtf8(column);
         copy.fieldByName(name).setValue(row.fieldByName(name).value());
     }

@@ -74,8 +74,9 @@ Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : QDialog(parent),
 
     auto* vehicles = new QGroupBox(QStringLiteral("车辆信息"), this);
     auto* vehiclesLayout = new QVBoxLayout(vehicles);
-    vehicleList = rental::makeList(vehicles, {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
-                                              QStringLiteral("颜色"), QStringLiteral("状态")});
+    vehicleList =
+        rental::makeList(vehicles, {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
+                                    QStringLiteral("颜色"), QStringLiteral("状态")});
     vehiclesLayout->addWidget(vehicleList);
     layout->addWidget(vehicles, 1);
 
@@ -161,12 +162,15 @@ void Tfrmcarrelet::LoadClick() {
     db::Dataset row(&session_.connection());
     row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session_, typed));
     if (row.isEmpty()) {
-        session_.messages().error(QStringLiteral("没有查询到拥有该编号的租车合同，请您核对合同号是否输入正确！"));
+        session_.messages().error(
+            QStringLiteral("没有查询到拥有该编号的租车合同，请您核对合同号是否输入正确！"));
         refuseLoad();
         return;
     }
     row.first();
-    auto text = [&row](const char* column) { return row.fieldByName(QString::fromUtf8(column)).asString().trimmed(); };
+    auto text = [&row](const char* column) {
+        return row.fieldByName(QString::fromUtf8(column)).asString().trimmed();
+    };
     if (text("状态") == rental::stateText(rental::RentalState::Settled)) {
         session_.messages().information(QStringLiteral("该合同号所属的租赁合同已经结算，无法续租！"));
         refuseLoad();
@@ -240,7 +244,8 @@ void Tfrmcarrelet::RenewClick() {
         db::Dataset row(&session_.connection());
         row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session_, loaded_));
         row.first();
-        const QDateTime stored = row.isEmpty() ? QDateTime() : row.fieldByName(QStringLiteral("还车时间")).asDateTime();
+        const QDateTime stored =
+            row.isEmpty() ? QDateTime() : row.fieldByName(QStringLiteral("还车时间")).asDateTime();
         if (stored.isValid() && stored > newReturn) {
             session_.messages().error(
                 QStringLiteral("您输入的日期在合同到期之前，此日期无需续租，请您重新输入！"));
@@ -277,7 +282,8 @@ void Tfrmcarrelet::VoucherClick() {
     db::Money rent;
     rental::amountOf(renewalRentEdit, &rent);
     try {
-        std::unique_ptr<report::FixedForm> voucher = rental::renewalVoucher(session_, loaded_, rent, formerReturn_);
+        std::unique_ptr<report::FixedForm> voucher =
+            rental::renewalVoucher(session_, loaded_, rent, formerReturn_);
         session_.report().preview(*voucher);
     } catch (const db::DbError& e) {
         session_.messages().error(e.fullText());

@@ -27,7 +27,7 @@ class Tfrmcarrelet : public QDialog {
     // The loaded contract ("NO" when none).
     const QString& loadedNumber() const { return loaded_; }
 
-    QComboBox* contractBox;  // 原合同号
+    QComboBox* contractBox;   // 原合同号
     QPushButton* loadButton;  // 调出
     QLineEdit* partyNumberEdit;
     QLineEdit* nameEdit;

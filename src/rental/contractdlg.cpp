@@ -49,13 +49,13 @@ Tfrmcontract::Tfrmcontract(Session& session, QWidget* parent)
     faxEdit = new QLineEdit(this);
     deputyEdit = new QLineEdit(this);
     int line = 0;
-    for (const auto& [label, input] : std::initializer_list<std::pair<const char*, QWidget*>>{
-             {"出 租 方", lessorEdit},
-             {"地    址", addressEdit},
-             {"邮    编", postcodeEdit},
-             {"电    话", phoneEdit},
-             {"传    真", faxEdit},
-             {"授权代表", deputyEdit}}) {
+    for (const auto& [label, input] :
+         std::initializer_list<std::pair<const char*, QWidget*>>{{"出 租 方", lessorEdit},
+                                                                 {"地    址", addressEdit},
+                                                                 {"邮    编", postcodeEdit},
+                                                                 {"电    话", phoneEdit},
+                                                                 {"传    真", faxEdit},
+                                                                 {"授权代表", deputyEdit}}) {
         grid->addWidget(new QLabel(QString::fromUtf8(label), this), line, 0);
         grid->addWidget(input, line++, 1);
     }
@@ -83,7 +83,7 @@ void Tfrmcontract::showEvent(QShowEvent* event) {
 
 static std::vector<Binding> bindings(Tfrmcontract& d) {
     return {{"出租方", d.lessorEdit}, {"地址", d.addressEdit}, {"邮编", d.postcodeEdit},
-            {"电话", d.phoneEdit},   {"传真", d.faxEdit},      {"授权代表", d.deputyEdit}};
+            {"电话", d.phoneEdit},    {"传真", d.faxEdit},     {"授权代表", d.deputyEdit}};
 }
 
 void Tfrmcontract::showRow() {

@@ -10,8 +10,8 @@ class QPlainTextEdit;
 class QPushButton;
 class Session;
 
-// The contract footer settings "合同落款设置": the lessor's data printed on every rental contract, kept in the
-// one row of 租赁合同. 保存 is enabled only while the row is being edited.
+// The contract footer settings "合同落款设置": the lessor's data printed on every rental contract, kept in
+// the one row of 租赁合同. 保存 is enabled only while the row is being edited.
 class Tfrmcontract : public QDialog {
     Q_OBJECT
   public:

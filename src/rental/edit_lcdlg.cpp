@@ -80,7 +80,8 @@ Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : QDialog(parent), s
     auto* leasePage = new QWidget(pages);
     auto* lease = new QGridLayout(leasePage);
     rateKindBox = new QComboBox(leasePage);
-    rateKindBox->addItems({QStringLiteral("时租"), QStringLiteral("日租"), QStringLiteral("月租"), QStringLiteral("年租")});
+    rateKindBox->addItems(
+        {QStringLiteral("时租"), QStringLiteral("日租"), QStringLiteral("月租"), QStringLiteral("年租")});
     rateKindBox->setCurrentIndex(-1);
     startDateBox = new ui::DateBox(leasePage);
     startTimeBox = new ui::TimeBox(leasePage);
@@ -115,8 +116,9 @@ Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : QDialog(parent), s
     memberRadio = new QRadioButton(QStringLiteral("会员客户"), partyPage);
     ordinaryRadio->setChecked(true);
     partyNumberEdit = new QLineEdit(partyPage);
-    partyList = rental::makeList(partyPage, {QStringLiteral("客户编号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-                                             QStringLiteral("证件类型"), QStringLiteral("证件号码")});
+    partyList = rental::makeList(partyPage,
+                                 {QStringLiteral("客户编号"), QStringLiteral("姓名"), QStringLiteral("性别"),
+                                  QStringLiteral("证件类型"), QStringLiteral("证件号码")});
     addPartyButton = rental::makeButton(QStringLiteral("添加"), partyPage);
     choosePartyButton = rental::makeButton(QStringLiteral("选择"), partyPage);
     party->addWidget(ordinaryRadio, 0, 0);
@@ -131,8 +133,9 @@ Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : QDialog(parent), s
     auto* vehiclePage = new QWidget(pages);
     auto* vehicles = new QGridLayout(vehiclePage);
     plateEdit = new QLineEdit(vehiclePage);
-    vehicleList = rental::makeList(vehiclePage, {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
-                                                 QStringLiteral("当前里程"), QStringLiteral("日限里程")});
+    vehicleList = rental::makeList(vehiclePage,
+                                   {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
+                                    QStringLiteral("当前里程"), QStringLiteral("日限里程")});
     chooseVehicleButton = rental::makeButton(QStringLiteral("选择"), vehiclePage);
     deleteVehicleButton = rental::makeButton(QStringLiteral("删除"), vehiclePage);
     singleRadio = new QRadioButton(kSingle, vehiclePage);
@@ -146,7 +149,8 @@ Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : QDialog(parent), s
     vehicles->addWidget(chooseVehicleButton, 2, 2);
     vehicles->addWidget(deleteVehicleButton, 2, 3);
     mileageEdit = new QLineEdit(vehiclePage);
-    mileageEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileageEdit));
+    mileageEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mileageEdit));
     mileageEdit->hide();
     pages->addTab(vehiclePage, QStringLiteral("车辆信息"));
 
@@ -156,7 +160,8 @@ Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : QDialog(parent), s
     guarantorPhoneEdit = new QLineEdit(guarantorPage);
     guarantorIdKindBox = new QComboBox(guarantorPage);
     guarantorIdKindBox->setEditable(true);
-    guarantorIdKindBox->addItems({QStringLiteral("身份证"), QStringLiteral("驾驶证"), QStringLiteral("军官证")});
+    guarantorIdKindBox->addItems(
+        {QStringLiteral("身份证"), QStringLiteral("驾驶证"), QStringLiteral("军官证")});
     guarantorIdKindBox->setEditText(QString());
     guarantorIdNumberEdit = new QLineEdit(guarantorPage);
     guarantorEmployerEdit = new QLineEdit(guarantorPage);
@@ -181,7 +186,8 @@ Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : QDialog(parent), s
     layout->addLayout(bottom);
 
     vehicleList->viewport()->installEventFilter(this);
-    connect(vehicleList->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &Tfrmedit_lc::closeMileage);
+    connect(vehicleList->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &Tfrmedit_lc::closeMileage);
     connect(vehicleList->model(), &QAbstractItemModel::modelAboutToBeReset, this, &Tfrmedit_lc::closeMileage);
     connect(numberEdit, &QLineEdit::returnPressed, this, &Tfrmedit_lc::LoadClick);
     connect(loadButton, &QPushButton::clicked, this, &Tfrmedit_lc::LoadClick);
@@ -238,8 +244,8 @@ void Tfrmedit_lc::emptyInputs() {
     rateKindBox->setCurrentIndex(-1);
     for (ui::DateBox* date : {startDateBox, endDateBox, actualDateBox}) date->clear();
     for (ui::TimeBox* time : {startTimeBox, endTimeBox, actualTimeBox}) time->clear();
-    for (QLineEdit* box : {driverEdit, depositEdit, rentEdit, receivedEdit, partyNumberEdit, plateEdit, guarantorEdit,
-                           guarantorPhoneEdit, guarantorIdNumberEdit, guarantorEmployerEdit})
+    for (QLineEdit* box : {driverEdit, depositEdit, rentEdit, receivedEdit, partyNumberEdit, plateEdit,
+                           guarantorEdit, guarantorPhoneEdit, guarantorIdNumberEdit, guarantorEmployerEdit})
         box->clear();
     guarantorIdKindBox->setEditText(QString());
     remarkEdit->clear();
@@ -256,16 +262,18 @@ void Tfrmedit_lc::LoadClick() {
     db::Dataset row(&session_.connection());
     row.open(QStringLiteral("select * from 车辆出租 where 合同号=") + sqlString(session_, number));
     if (row.isEmpty()) {
-        session_.messages().warning(number.isEmpty()
-                                        ? QStringLiteral("当前输入的合同号为空,请您填写正确的合同号!")
-                                        : QStringLiteral("未检索道合同号为[") + number + QStringLiteral("]的租赁信息!"));
+        session_.messages().warning(
+            number.isEmpty() ? QStringLiteral("当前输入的合同号为空,请您填写正确的合同号!")
+                             : QStringLiteral("未检索道合同号为[") + number + QStringLiteral("]的租赁信息!"));
         emptyInputs();
         numberEdit->setFocus();
         numberEdit->selectAll();
         return;
     }
     row.first();
-    auto text = [&row](const char* column) { return row.fieldByName(QString::fromUtf8(column)).asString().trimmed(); };
+    auto text = [&row](const char* column) {
+        return row.fieldByName(QString::fromUtf8(column)).asString().trimmed();
+    };
     const QString state = text("状态");
     const bool settled = state == rental::stateText(rental::RentalState::Settled);
     if (settled && !session_.AllowModifyDelete) {
@@ -276,7 +284,8 @@ void Tfrmedit_lc::LoadClick() {
     }
     contractLabel->setText(number);
     stateLabel->setText(state);
-    for (QWidget* w : std::initializer_list<QWidget*>{receivedEdit, actualDateBox, actualTimeBox}) w->setEnabled(settled);
+    for (QWidget* w : std::initializer_list<QWidget*>{receivedEdit, actualDateBox, actualTimeBox})
+        w->setEnabled(settled);
     rateKindBox->setCurrentIndex(rateKindBox->findText(text("租赁模式")));
     driverEdit->setText(text("司机"));
     showMoment(row.fieldByName(QStringLiteral("租车时间")).asDateTime(), startDateBox, startTimeBox);
@@ -444,8 +453,8 @@ bool Tfrmedit_lc::checkInputs() {
         return false;
     }
     const std::pair<QLineEdit*, const char*> amounts[] = {{depositEdit, "押金总计必须是有效的数字！"},
-                                                           {rentEdit, "租金总计必须是有效的数字！"},
-                                                           {receivedEdit, "实收租金必须是有效的数字！"}};
+                                                          {rentEdit, "租金总计必须是有效的数字！"},
+                                                          {receivedEdit, "实收租金必须是有效的数字！"}};
     for (const auto& [box, text] : amounts) {
         db::Money amount;
         if (box->text().trimmed().isEmpty() || rental::amountOf(box, &amount)) continue;
@@ -461,7 +470,8 @@ QString Tfrmedit_lc::assignments() const {
     QStringList set;
     auto text = [&](const char* column, const QString& value) {
         if (!value.trimmed().isEmpty())
-            set << QStringLiteral("[") + QString::fromUtf8(column) + QStringLiteral("]=") + sqlString(session_, value.trimmed());
+            set << QStringLiteral("[") + QString::fromUtf8(column) + QStringLiteral("]=") +
+                       sqlString(session_, value.trimmed());
     };
     auto amount = [&](const char* column, const QLineEdit* box) {
         db::Money value;
@@ -483,8 +493,9 @@ QString Tfrmedit_lc::assignments() const {
     when("还车时间", endDateBox, endTimeBox);
     when("实际还车时间", actualDateBox, actualTimeBox);
     if (partyList->topLevelItemCount() > 0) {
-        set << QStringLiteral("[客户类型]=") +
-                   sqlString(session_, memberRadio->isChecked() ? rental::memberParty() : rental::ordinaryParty());
+        set << QStringLiteral("[客户类型]=") + sqlString(session_, memberRadio->isChecked()
+                                                                       ? rental::memberParty()
+                                                                       : rental::ordinaryParty());
         set << QStringLiteral("[客户编号]=") + sqlString(session_, partyList->topLevelItem(0)->text(0));
     }
     if (vehicleList->topLevelItemCount() > 0) {
@@ -512,7 +523,8 @@ void Tfrmedit_lc::SaveClick() {
                                             QStringLiteral("[状态]=") + sqlString(session_, loadedState_));
         rental::VehicleStatuses vehicles(session_);
         for (int i = 0; i < vehicleList->topLevelItemCount(); ++i)
-            vehicles.setMileage(vehicleList->topLevelItem(i)->text(0), vehicleList->topLevelItem(i)->text(kMileageColumn));
+            vehicles.setMileage(vehicleList->topLevelItem(i)->text(0),
+                                vehicleList->topLevelItem(i)->text(kMileageColumn));
         if (unsettled) vehicles.rentOut(rental::listedPlates(vehicleList));
         transaction.commit();
     } catch (const rental::StateConflict& e) {

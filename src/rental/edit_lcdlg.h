@@ -58,9 +58,9 @@ class Tfrmedit_lc : public QDialog, public PickerCaller, public PresetScreen {
     ui::TimeBox* endTimeBox;
     QLineEdit* driverEdit;
     QPushButton* driverButton;
-    QLineEdit* depositEdit;   // 押金总计
-    QLineEdit* rentEdit;      // 租金总计
-    QLineEdit* receivedEdit;  // 实收租金
+    QLineEdit* depositEdit;      // 押金总计
+    QLineEdit* rentEdit;         // 租金总计
+    QLineEdit* receivedEdit;     // 实收租金
     ui::DateBox* actualDateBox;  // 实际还车时间
     ui::TimeBox* actualTimeBox;
     QPlainTextEdit* remarkEdit;

@@ -103,16 +103,19 @@ void RentalStates::move(const QString& contract, RentalEvent event, const QStrin
     QStringList sets;
     // An installment keeps each state's own successor, so it is written per state in one statement.
     if (event == RentalEvent::Installment) {
-        sets << QStringLiteral("[状态]=iif([状态]=") + sqlString(session_, stateText(RentalState::OnAccount)) +
-                    QLatin1Char(',') + sqlString(session_, stateText(RentalState::OnAccount)) +
-                    QLatin1Char(',') + sqlString(session_, stateText(RentalState::Partial)) + QLatin1Char(')');
-    } else if (const auto to = stateAfter(event, RentalState::Unsettled); to && event != RentalEvent::RentOut) {
+        sets << QStringLiteral("[状态]=iif([状态]=") +
+                    sqlString(session_, stateText(RentalState::OnAccount)) + QLatin1Char(',') +
+                    sqlString(session_, stateText(RentalState::OnAccount)) + QLatin1Char(',') +
+                    sqlString(session_, stateText(RentalState::Partial)) + QLatin1Char(')');
+    } else if (const auto to = stateAfter(event, RentalState::Unsettled);
+               to && event != RentalEvent::RentOut) {
         sets << QStringLiteral("[状态]=") + sqlString(session_, stateText(*to));
     }
     if (!assignments.trimmed().isEmpty()) sets << assignments;
     QString where = QStringLiteral(" where [合同号]=") + sqlString(session_, contract) +
                     QStringLiteral(" and ") + acceptedCondition(event);
-    if (!extraCondition.trimmed().isEmpty()) where += QStringLiteral(" and (") + extraCondition + QLatin1Char(')');
+    if (!extraCondition.trimmed().isEmpty())
+        where += QStringLiteral(" and (") + extraCondition + QLatin1Char(')');
     db::Connection& connection = session_.connection();
     qint64 changed = 0;
     if (sets.isEmpty())  // nothing to write: only the check
@@ -122,7 +125,8 @@ void RentalStates::move(const QString& contract, RentalEvent event, const QStrin
             return q.isEmpty() ? 0 : 1;
         }();
     else
-        changed = connection.execute(QStringLiteral("update [车辆出租] set ") + sets.join(QLatin1Char(',')) + where);
+        changed = connection.execute(QStringLiteral("update [车辆出租] set ") + sets.join(QLatin1Char(',')) +
+                                     where);
     if (changed > 0) return;
     const std::optional<RentalState> now = stateOf(contract);
     if (!now)

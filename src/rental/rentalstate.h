@@ -31,9 +31,15 @@ enum class RentalEvent {
 };
 
 // The vehicle statuses (车辆档案.状态) the rental screens set.
-inline QString vehicleAvailable() { return QStringLiteral("待租"); }
-inline QString vehicleRented() { return QStringLiteral("租出"); }
-inline QString vehicleReserved() { return QStringLiteral("预租"); }
+inline QString vehicleAvailable() {
+    return QStringLiteral("待租");
+}
+inline QString vehicleRented() {
+    return QStringLiteral("租出");
+}
+inline QString vehicleReserved() {
+    return QStringLiteral("预租");
+}
 
 QString stateText(RentalState state);
 std::optional<RentalState> parseState(const QString& text);  // the trimmed text; nullopt for anything else
@@ -67,7 +73,8 @@ class RentalStates {
     std::optional<RentalState> stateOf(const QString& contract);
 
     // Applies the event to the rental `contract` in one statement:
-    //   update [车辆出租] set [状态]=<state after>,<assignments> where [合同号]=<contract> and [状态] in (...)
+    //   update [车辆出租] set [状态]=<state after>,<assignments> where [合同号]=<contract> and [状态] in
+    //   (...)
     // assignments are further "column=value" pieces in the program's SQL (may be empty); extraCondition is
     // ANDed to the where clause (for example "[实际还车时间] is null"). Throws StateConflict when no row
     // matched (the rental is gone or its state no longer allows the event), db::DbError on a database

@@ -13,7 +13,8 @@
 // Driving the rent-out and reservation screens as the counter does.
 class BookingTest : public RentalTest {
   protected:
-    static void setPeriod(BookingScreen& s, const QString& kind, const QDateTime& start, const QDateTime& end) {
+    static void setPeriod(BookingScreen& s, const QString& kind, const QDateTime& start,
+                          const QDateTime& end) {
         if (s.rateKindBox->isEditable())
             s.rateKindBox->setEditText(kind);
         else

@@ -28,10 +28,12 @@ class ContractChangesTest : public RentalTest {
     void rental(const QString& number, const QString& plates, const QString& state,
                 const QString& kind = QStringLiteral("多车租赁")) {
         conn().execute(
-            "insert into 车辆出租 (合同号,客户编号,客户类型,车牌号,租赁类型,租赁模式,租车时间,还车时间,押金,租金总计,状态,"
+            "insert into 车辆出租 "
+            "(合同号,客户编号,客户类型,车牌号,租赁类型,租赁模式,租车时间,还车时间,押金,租金总计,状态,"
             "经手人) values (" +
-            s(number) + "," + s("00001") + "," + s("普通") + "," + s(plates) + "," + s(kind) + "," + s("日租") + "," +
-            d("2008-05-12 09:00:00") + "," + d("2008-05-14 09:00:00") + ",1000,400," + s(state) + "," + s("李四") + ")");
+            s(number) + "," + s("00001") + "," + s("普通") + "," + s(plates) + "," + s(kind) + "," +
+            s("日租") + "," + d("2008-05-12 09:00:00") + "," + d("2008-05-14 09:00:00") + ",1000,400," +
+            s(state) + "," + s("李四") + ")");
         if (state == QStringLiteral("未结算"))
             for (const QString& plate : rental::platesOf(plates))
                 conn().execute("update 车辆档案 set 状态=" + s("租出") + " where 车牌号=" + s(plate));
@@ -132,7 +134,8 @@ TEST_P(ContractChangesTest, RenewalChecksTheStateWhenWriting) {
     conn().execute("update 车辆出租 set 状态=" + s("已结算"));
     screen.newDateBox->setValue(QDate(2008, 5, 17));
     screen.RenewClick();
-    EXPECT_EQ(fakes.messages->last().text, "合同号为[2008051200001]的租车记录当前状态为[已结算]，不能进行此操作！");
+    EXPECT_EQ(fakes.messages->last().text,
+              "合同号为[2008051200001]的租车记录当前状态为[已结算]，不能进行此操作！");
     EXPECT_EQ(rentalRow("2008051200001", "还车时间,租金总计"), "2008-05-15 09:00:00|550.5");
 }
 
@@ -190,7 +193,8 @@ TEST_P(ContractChangesTest, ModificationMovesTheVehiclesOfAnOpenRental) {
 // without the right, the screen is emptied and cannot be saved; with the right it is loaded.
 TEST_P(ContractChangesTest, ModificationRespectsStateAndRight) {
     rental(QStringLiteral("2008051200001"), QStringLiteral("京A1001/"), QStringLiteral("挂帐"));
-    rental(QStringLiteral("2008051200002"), QStringLiteral("京A1002/"), QStringLiteral("已结算"), QStringLiteral("单车租赁"));
+    rental(QStringLiteral("2008051200002"), QStringLiteral("京A1002/"), QStringLiteral("已结算"),
+           QStringLiteral("单车租赁"));
     Tfrmedit_lc screen(*session);
     screen.numberEdit->setText(QStringLiteral("2008051200001"));
     screen.LoadClick();
@@ -249,7 +253,8 @@ TEST_P(ContractChangesTest, ModificationRefusesBadInputsAndChangedRentals) {
     screen.rentEdit->setText(QStringLiteral("600"));
     conn().execute("update 车辆出租 set 状态=" + s("部分结算"));
     screen.SaveClick();
-    EXPECT_EQ(fakes.messages->last().text, "合同号为[2008051200001]的租车记录当前状态为[部分结算]，不能进行此操作！");
+    EXPECT_EQ(fakes.messages->last().text,
+              "合同号为[2008051200001]的租车记录当前状态为[部分结算]，不能进行此操作！");
     EXPECT_EQ(rentalRow("2008051200001", "还车时间,租金总计"), "2008-05-14 09:00:00|400");
     EXPECT_EQ(statusOf("京A1001"), "租出");
 }
@@ -261,13 +266,16 @@ TEST_P(ContractChangesTest, ModificationRefusesBadInputsAndChangedRentals) {
 // vehicles still reserved, and deletes it; a No empties the screen and changes nothing; 确定 with nothing
 // loaded does nothing.
 TEST_P(ContractChangesTest, CancellationCopiesFreesAndDeletes) {
-    conn().execute("update 车辆档案 set 状态=" + s("预租") + " where 车牌号 in (" + s("京A1001") + "," + s("京A1002") + ")");
+    conn().execute("update 车辆档案 set 状态=" + s("预租") + " where 车牌号 in (" + s("京A1001") + "," +
+                   s("京A1002") + ")");
     conn().execute("update 车辆档案 set 状态=" + s("租出") + " where 车牌号=" + s("京B2001"));
-    conn().execute("insert into [车辆预租] ([合同号],[客户编号],[客户类型],[车牌号],[租赁类型],[租赁模式],[租车时间],[还车时间],"
-                   "[司机],[押金],[经手人],[登记日期],[操作员]) values (" +
-                   s("2024031400003") + "," + s("00001") + "," + s("普通") + "," + s("京A1001/京A1002/京B2001/") + "," +
-                   s("多车租赁") + "," + s("日租") + "," + d("2024-03-16 08:00:00") + "," + d("2024-03-18 08:00:00") +
-                   "," + s("赵司机/") + ",1500.5," + s("预租员") + "," + d("2024-03-14") + "," + s("王经理") + ")");
+    conn().execute(
+        "insert into [车辆预租] "
+        "([合同号],[客户编号],[客户类型],[车牌号],[租赁类型],[租赁模式],[租车时间],[还车时间],"
+        "[司机],[押金],[经手人],[登记日期],[操作员]) values (" +
+        s("2024031400003") + "," + s("00001") + "," + s("普通") + "," + s("京A1001/京A1002/京B2001/") + "," +
+        s("多车租赁") + "," + s("日租") + "," + d("2024-03-16 08:00:00") + "," + d("2024-03-18 08:00:00") +
+        "," + s("赵司机/") + ",1500.5," + s("预租员") + "," + d("2024-03-14") + "," + s("王经理") + ")");
     Tfrmbleasecancel screen(*session);
     screen.FormShow();
     EXPECT_EQ(screen.numberBox->count(), 1);
@@ -291,10 +299,12 @@ TEST_P(ContractChangesTest, CancellationCopiesFreesAndDeletes) {
     fakes.messages->answer({true, true});
     screen.OkClick();
     EXPECT_EQ(messageTexts(), (QStringList{"确定要将取消该预租吗？", "是够继续进行预租取消操作？"}));
-    EXPECT_EQ(rows("select 合同号,客户编号,客户类型,车牌号,租赁类型,租赁模式,租车时间,还车时间,司机,押金,经手人,撤消日期,"
-                   "操作员 from 预租撤消"),
-              QStringList{"2024031400003|00001|普通|京A1001/京A1002/京B2001/|多车租赁|日租|2024-03-16 08:00:00|"
-                          "2024-03-18 08:00:00|赵司机/|1500.5|预租员|2024-03-15|张经理"});
+    EXPECT_EQ(
+        rows("select "
+             "合同号,客户编号,客户类型,车牌号,租赁类型,租赁模式,租车时间,还车时间,司机,押金,经手人,撤消日期,"
+             "操作员 from 预租撤消"),
+        QStringList{"2024031400003|00001|普通|京A1001/京A1002/京B2001/|多车租赁|日租|2024-03-16 08:00:00|"
+                    "2024-03-18 08:00:00|赵司机/|1500.5|预租员|2024-03-15|张经理"});
     EXPECT_TRUE(rows("select 合同号 from 车辆预租").isEmpty());
     EXPECT_EQ(statusOf("京A1001"), "待租");
     EXPECT_EQ(statusOf("京A1002"), "待租");
@@ -325,7 +335,8 @@ TEST_P(ContractChangesTest, FooterIsEditedInItsOneRow) {
         EXPECT_EQ(fakes.messages->last().text, "数据修改成功！");
         EXPECT_FALSE(screen.saveButton->isEnabled());
     }
-    EXPECT_EQ(rows("select 出租方,地址,邮编,授权代表 from 租赁合同"), QStringList{"嘉途租车公司|北京路1号||周总"});
+    EXPECT_EQ(rows("select 出租方,地址,邮编,授权代表 from 租赁合同"),
+              QStringList{"嘉途租车公司|北京路1号||周总"});
     Tfrmcontract screen(*session);
     screen.FormShow();
     EXPECT_EQ(screen.deputyEdit->text(), "周总");

@@ -23,7 +23,9 @@ TEST(RentalStateRules, EventsAcceptAndLeadTo) {
         {E::ReturnOnAccount, {S::Unsettled, S::Partial}, {S::OnAccount, S::OnAccount}},
         {E::OnAccountSettled, {S::OnAccount}, {S::Settled}},
         {E::Renewal, {S::Unsettled, S::Partial, S::OnAccount}, {std::nullopt, std::nullopt, std::nullopt}},
-        {E::Modification, {S::Unsettled, S::Partial, S::OnAccount}, {std::nullopt, std::nullopt, std::nullopt}},
+        {E::Modification,
+         {S::Unsettled, S::Partial, S::OnAccount},
+         {std::nullopt, std::nullopt, std::nullopt}},
         {E::Deletion, {S::Partial, S::Settled}, {std::nullopt, std::nullopt}},
     };
     for (const Case& c : cases) {
@@ -40,8 +42,8 @@ TEST(RentalStateRules, EventsAcceptAndLeadTo) {
 class RentalStatesTest : public SessionTest {
   protected:
     void rental(const QString& contract, const QString& state) {
-        conn().execute(QStringLiteral("insert into [车辆出租] ([合同号],[车牌号],[状态]) values (") + s(contract) +
-                       "," + s("京A1/") + "," + s(state) + ")");
+        conn().execute(QStringLiteral("insert into [车辆出租] ([合同号],[车牌号],[状态]) values (") +
+                       s(contract) + "," + s("京A1/") + "," + s(state) + ")");
     }
     QString stateOf(const QString& contract) {
         return rows("select 状态 from 车辆出租 where 合同号=" + s(contract)).value(0);

@@ -39,10 +39,12 @@ TEST_P(ReservationTest, SavesTheReservationAndReservesTheVehicles) {
     EXPECT_EQ(messageTexts(), QStringList{"预租成功！"});
     EXPECT_TRUE(storedWhenTold);
     EXPECT_TRUE(screen->savedFlag());
-    EXPECT_EQ(rows("select 合同号,客户编号,客户类型,车牌号,租赁类型,租赁模式,租车时间,还车时间,司机,押金,经手人,登记日期,"
-                   "操作员 from 车辆预租"),
-              QStringList{"2024031500001|00001|普通|京A1001/京B2001/|多车租赁|日租|2024-03-15 09:00:00|"
-                          "2024-03-17 09:00:00||2000|李四|2024-03-15|张经理"});
+    EXPECT_EQ(
+        rows("select "
+             "合同号,客户编号,客户类型,车牌号,租赁类型,租赁模式,租车时间,还车时间,司机,押金,经手人,登记日期,"
+             "操作员 from 车辆预租"),
+        QStringList{"2024031500001|00001|普通|京A1001/京B2001/|多车租赁|日租|2024-03-15 09:00:00|"
+                    "2024-03-17 09:00:00||2000|李四|2024-03-15|张经理"});
     EXPECT_EQ(statusOf("京A1001"), "预租");
     EXPECT_EQ(statusOf("京A1002"), "待租");
     EXPECT_EQ(mileageOf("京A1001"), "10000");
@@ -64,8 +66,8 @@ TEST_P(ReservationTest, SavesTheReservationAndReservesTheVehicles) {
     EXPECT_EQ(job.fields.value("经手人"), "张经理");
     EXPECT_EQ(job.fields.value("日期"), "2024-03-15");
     const QString pdf = pdfText(*rental::reservationVoucher(*session, screen->savedNumber()));
-    for (const char* text : {"预租凭据", "预租编号：2024031500001", "预租车辆：京A1001、京B2001", "预定司机：无",
-                             "已交押金：2000元", "经手人：张经理"})
+    for (const char* text : {"预租凭据", "预租编号：2024031500001", "预租车辆：京A1001、京B2001",
+                             "预定司机：无", "已交押金：2000元", "经手人：张经理"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(text))) << text;
 
     screen->ResetClick();
@@ -107,8 +109,10 @@ TEST_P(ReservationTest, RateKindAndPeriodAreChecked) {
     enterParty(*screen, QStringLiteral("00001"));
     QLineEdit* typed = screen->rateKindBox->lineEdit();
     typed->clear();
-    QTest::keyClicks(typed, QStringLiteral("周租"));
-    EXPECT_NE(screen->rateKindBox->currentText(), "周租");
+    for (const QString& key :
+         {QStringLiteral("周"), QStringLiteral("租"), QStringLiteral("日"), QStringLiteral("租")})
+        QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, key, Qt::NoModifier);
+    EXPECT_EQ(screen->rateKindBox->currentText(), "日租");
     screen->rateKindBox->setEditText(QStringLiteral("时"));
     screen->startDateBox->setValue(QDate(2024, 3, 15));
     screen->startTimeBox->setValue(QTime(9, 0));
