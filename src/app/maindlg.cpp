@@ -22,6 +22,7 @@
 #include "app/maintenance.h"
 #include "app/pausedlg.h"
 #include "app/quitdlg.h"
+#include "app/reminders.h"
 #include "app/setcarddlg.h"
 #include "app/userdlg.h"
 #include "data/session.h"
@@ -273,6 +274,7 @@ void TfrmMain::registerScreens() {
     registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
     registerFleetScreens(*registry_);
     registerPartiesScreens(*registry_);
+    installReminders(*this, session_);
     registerOperations();
 }
 
