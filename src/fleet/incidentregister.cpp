@@ -1,51 +1,22 @@
 #include "fleet/incidentregister.h"
 
-#include <QComboBox>
-#include <QTimeEdit>
-
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/connection.h"
 
-namespace {
-const QString kTimeFormat = QStringLiteral("hh:mm");
-}
-
 IncidentRegister::IncidentRegister(Session& session, const fleet::RegisterTable& table,
                                    const QString& caption, const QString& entryGroup,
                                    IncidentCounters counters, QWidget* parent)
-    : RegisterScreen(session, table, caption, entryGroup, parent), counters_(std::move(counters)) {
-    TimeEdit1 = new QTimeEdit(this);
-    TimeEdit1->setDisplayFormat(kTimeFormat);
-    TimeEdit1->setTime(QTime(0, 0));
-}
-
-void IncidentRegister::addTimeBox(const QString& label) {
-    addUnbound(label, TimeEdit1);
-}
-
-void IncidentRegister::loadUnbound() {
-    const QTime time =
-        QTime::fromString(query().fieldByName(counters_.timeColumn).asString().trimmed(), kTimeFormat);
-    TimeEdit1->setTime(time.isValid() ? time : QTime(0, 0));
-}
-
-void IncidentRegister::presetNew() {
-    TimeEdit1->setTime(QTime(0, 0));
-}
+    : RegisterScreen(session, table, caption, entryGroup, parent), counters_(std::move(counters)) {}
 
 void IncidentRegister::modifyStarted() {
     oldPlate_ = query().fieldByName(QStringLiteral("车牌号")).asString().trimmed();
     oldPerson_ = query().fieldByName(counters_.personColumn).asString().trimmed();
 }
 
-void IncidentRegister::storeUnbound(db::Dataset& row) {
-    row.fieldByName(counters_.timeColumn).setString(TimeEdit1->time().toString(kTimeFormat));
-}
-
 void IncidentRegister::writeWithRecord(bool added) {
-    const QString plate = textOf(plateBox);
-    const QString person = textOf(inputOf(counters_.personColumn));
+    const QString plate = text(QStringLiteral("车牌号"));
+    const QString person = text(counters_.personColumn);
     if (added) {
         countVehicle(plate, 1);
         countDriver(person, 1);

@@ -2,36 +2,25 @@
 
 #include "fleet/registerscreen.h"
 
-class QTimeEdit;
-
 // What an incident register counts: every record adds one to a counter of its vehicle and one to a counter
 // of the first driver (by ID) whose 姓名 is the record's person.
 struct IncidentCounters {
     QString vehicleCounter;  // 车辆档案: 违规次数 / 出险次数
     QString personColumn;    // the record's 责任人 / 肇事人
     QString driverCounter;   // 司机档案: 违章次数 / 出险次数
-    QString timeColumn;      // the record's time of day ("hh:mm"): 违章时间 / 事发时间
 };
 
-// The entry screen of the violation and accident registers: a register with a time box whose saves move
-// the vehicle and driver counters in the record's transaction. A new record counts once; a modification
-// that names another vehicle or person moves the count from the old to the new one, and one that keeps
-// them changes no counter. Deleting a record takes nothing back.
+// The entry screen of the violation and accident registers: a register whose saves move the vehicle and
+// driver counters in the record's transaction. A new record counts once; a modification that names another
+// vehicle or person moves the count from the old to the new one, and one that keeps them changes no
+// counter. Deleting a record takes nothing back.
 class IncidentRegister : public RegisterScreen {
     Q_OBJECT
-  public:
-    QTimeEdit* TimeEdit1;  // the time of day, "hh:mm"
-
   protected:
     IncidentRegister(Session& session, const fleet::RegisterTable& table, const QString& caption,
                      const QString& entryGroup, IncidentCounters counters, QWidget* parent);
-    // Lays the time box out here, with its label.
-    void addTimeBox(const QString& label);
 
-    void loadUnbound() override;
-    void presetNew() override;
     void modifyStarted() override;
-    void storeUnbound(db::Dataset& row) override;
     void writeWithRecord(bool added) override;
 
   private:

@@ -8,16 +8,4 @@ class Tfrmpeccancy : public IncidentRegister {
     Q_OBJECT
   public:
     explicit Tfrmpeccancy(Session& session, QWidget* parent = nullptr);
-
-    QLineEdit* Edit1;       // 违章地点
-    QLineEdit* Edit2;       // 原因
-    QLineEdit* Edit3;       // 责任人
-    QLineEdit* Edit4;       // 处理结果
-    QLineEdit* Edit5;       // 罚款金额
-    ui::DateBox* DateBox1;  // 登记日期
-    ui::DateBox* DateBox2;  // 违章日期
-    QPlainTextEdit* Memo1;  // 备注
-
-  protected:
-    std::vector<Requirement> requirements() const override;
 };

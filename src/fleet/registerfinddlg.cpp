@@ -21,18 +21,3 @@ RegisterFindList::RegisterFindList(Session& session, const fleet::RegisterTable&
     : ListScreen(session, config(table), parent) {
     resize(980, 600);
 }
-
-Tfrmoilfind::Tfrmoilfind(Session& session, QWidget* parent)
-    : RegisterFindList(session, fleet::fuelRegister(), parent) {}
-
-Tfrmbaoyangfind::Tfrmbaoyangfind(Session& session, QWidget* parent)
-    : RegisterFindList(session, fleet::servicingRegister(), parent) {}
-
-Tfrmmaintainfind::Tfrmmaintainfind(Session& session, QWidget* parent)
-    : RegisterFindList(session, fleet::repairRegister(), parent) {}
-
-Tfrmpeccancyfind::Tfrmpeccancyfind(Session& session, QWidget* parent)
-    : RegisterFindList(session, fleet::violationRegister(), parent) {}
-
-Tfrmaccidentfind::Tfrmaccidentfind(Session& session, QWidget* parent)
-    : RegisterFindList(session, fleet::accidentRegister(), parent) {}

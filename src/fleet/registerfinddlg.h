@@ -12,37 +12,16 @@ class RegisterFindList : public ListScreen {
     static ListScreenConfig config(const fleet::RegisterTable& table);
 };
 
-// "加油明细查询"
-class Tfrmoilfind : public RegisterFindList {
-    Q_OBJECT
+// The detail list of one register.
+template <const fleet::RegisterTable& (*Register)()>
+class RegisterFind final : public RegisterFindList {
   public:
-    explicit Tfrmoilfind(Session& session, QWidget* parent = nullptr);
+    explicit RegisterFind(Session& session, QWidget* parent = nullptr)
+        : RegisterFindList(session, Register(), parent) {}
 };
 
-// "保养明细查询"
-class Tfrmbaoyangfind : public RegisterFindList {
-    Q_OBJECT
-  public:
-    explicit Tfrmbaoyangfind(Session& session, QWidget* parent = nullptr);
-};
-
-// "维修明细查询"
-class Tfrmmaintainfind : public RegisterFindList {
-    Q_OBJECT
-  public:
-    explicit Tfrmmaintainfind(Session& session, QWidget* parent = nullptr);
-};
-
-// "违章明细查询"
-class Tfrmpeccancyfind : public RegisterFindList {
-    Q_OBJECT
-  public:
-    explicit Tfrmpeccancyfind(Session& session, QWidget* parent = nullptr);
-};
-
-// "事故明细查询"
-class Tfrmaccidentfind : public RegisterFindList {
-    Q_OBJECT
-  public:
-    explicit Tfrmaccidentfind(Session& session, QWidget* parent = nullptr);
-};
+using Tfrmoilfind = RegisterFind<&fleet::fuelRegister>;            // "加油明细查询"
+using Tfrmbaoyangfind = RegisterFind<&fleet::servicingRegister>;   // "保养明细查询"
+using Tfrmmaintainfind = RegisterFind<&fleet::repairRegister>;     // "维修明细查询"
+using Tfrmpeccancyfind = RegisterFind<&fleet::violationRegister>;  // "违章明细查询"
+using Tfrmaccidentfind = RegisterFind<&fleet::accidentRegister>;   // "事故明细查询"

@@ -26,28 +26,11 @@ namespace {
 
 const QString kPlateColumn = QStringLiteral("车牌号");
 
-void loadInput(QWidget* input, db::Field field) {
-    if (auto* date = qobject_cast<ui::DateBox*>(input)) {
-        date->setValue(field.isNull() ? QDate() : field.asDate());
-    } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
-        edit->setText(field.asString());
-    } else if (auto* combo = qobject_cast<QComboBox*>(input)) {
-        combo->setEditText(field.asString());
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(input)) {
-        memo->setPlainText(field.asString());
-    }
-}
+const QString kTimeFormat = QStringLiteral("hh:mm");
 
-void clearInput(QWidget* input) {
-    if (auto* date = qobject_cast<ui::DateBox*>(input)) {
-        date->clear();
-    } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
-        edit->clear();
-    } else if (auto* combo = qobject_cast<QComboBox*>(input)) {
-        combo->setEditText(QString());
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(input)) {
-        memo->clear();
-    }
+QString textOf(const QWidget* input) {
+    if (auto* time = qobject_cast<const QTimeEdit*>(input)) return time->text().trimmed();
+    return RecordEditor::inputText(input);
 }
 
 }  // namespace
@@ -100,7 +83,7 @@ RegisterScreen::RegisterScreen(Session& session, const fleet::RegisterTable& tab
     plateBox = new QComboBox(this);
     plateBox->setEditable(true);
     plateBox->setInsertPolicy(QComboBox::NoInsert);
-    place(QStringLiteral("车 牌 号"), plateBox, QString());
+    place(QStringLiteral("车 牌 号"), plateBox, kPlateColumn);
     connect(plateBox, &QComboBox::editTextChanged, this, [this] {
         if (!loading_) PlateChange();
     });
@@ -112,75 +95,78 @@ RegisterScreen::~RegisterScreen() {
     grid_->setDataset(nullptr);
 }
 
-QWidget* RegisterScreen::place(const QString& label, QWidget* input, const QString& column) {
-    form_->add(label, input);
-    if (!column.isEmpty()) bindings_.push_back({input, column});
-    return input;
+void RegisterScreen::place(const QString& label, QWidget* widget, const QString& column) {
+    form_->add(label, widget);
+    inputs_.push_back({widget, column, {}, {}, {}});
 }
 
-QLineEdit* RegisterScreen::addText(const QString& label, const QString& column) {
-    return static_cast<QLineEdit*>(place(label, new QLineEdit(entryGroup_), column));
+void RegisterScreen::addText(const QString& label, const QString& column) {
+    place(label, new QLineEdit(entryGroup_), column);
 }
 
-QLineEdit* RegisterScreen::addAmount(const QString& label, const QString& column, int decimals) {
+void RegisterScreen::addAmount(const QString& label, const QString& column, int decimals) {
     QLineEdit* edit = fleet::amountEdit(entryGroup_, decimals);
     connect(edit, &QLineEdit::textChanged, this, [this] { recompute(); });
-    return static_cast<QLineEdit*>(place(label, edit, column));
+    place(label, edit, column);
 }
 
-ui::DateBox* RegisterScreen::addDate(const QString& label, const QString& column) {
-    return static_cast<ui::DateBox*>(place(label, new ui::DateBox(entryGroup_), column));
+void RegisterScreen::addDate(const QString& label, const QString& column) {
+    place(label, new ui::DateBox(entryGroup_), column);
 }
 
-QPlainTextEdit* RegisterScreen::addMemo(const QString& label, const QString& column) {
+void RegisterScreen::addTime(const QString& label, const QString& column) {
+    auto* time = new QTimeEdit(entryGroup_);
+    time->setDisplayFormat(kTimeFormat);
+    place(label, time, column);
+}
+
+void RegisterScreen::addMemo(const QString& label, const QString& column) {
     auto* memo = new QPlainTextEdit(entryGroup_);
     memo->setMaximumHeight(60);
     form_->addWide(label, memo);
-    bindings_.push_back({memo, column});
-    return memo;
+    inputs_.push_back({memo, column, {}, {}, {}});
 }
 
-QComboBox* RegisterScreen::addPick(const QString& label, const QString& column) {
+void RegisterScreen::addPick(const QString& label, const QString& column, const QString& listSql,
+                             const QString& listColumn) {
     auto* box = new QComboBox(entryGroup_);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    return static_cast<QComboBox*>(place(label, box, column));
+    place(label, box, column);
+    inputs_.back().listSql = listSql;
+    inputs_.back().listColumn = listColumn;
 }
 
-void RegisterScreen::addUnbound(const QString& label, QWidget* input) {
-    place(label, input, QString());
-    unbound_.push_back(input);
-}
-
-QLineEdit* RegisterScreen::addComputed(const QString& label, const QString& column,
-                                       std::function<std::optional<db::Money>()> compute) {
+void RegisterScreen::addComputed(const QString& label, const QString& column,
+                                 std::function<std::optional<db::Money>()> compute) {
     auto* box = new QLineEdit(entryGroup_);
     box->setReadOnly(true);
-    form_->add(label, box);
-    computed_.push_back({box, column, std::move(compute)});
-    return box;
+    place(label, box, column);
+    inputs_.back().compute = std::move(compute);
 }
 
-QLineEdit* RegisterScreen::addOperatorBox() {
+void RegisterScreen::addOperatorBox() {
     operatorBox_ = new QLineEdit(entryGroup_);
     operatorBox_->setReadOnly(true);
-    form_->add(QStringLiteral("操 作 员"), operatorBox_);
-    return operatorBox_;
+    place(QStringLiteral("操 作 员"), operatorBox_, QStringLiteral("操作员"));
 }
 
-QString RegisterScreen::textOf(const QWidget* input) {
-    if (auto* time = qobject_cast<const QTimeEdit*>(input)) return time->text().trimmed();
-    return RecordEditor::inputText(input);
+void RegisterScreen::require(std::vector<std::pair<QString, QString>> checks) {
+    checks_ = std::move(checks);
 }
 
-std::optional<db::Money> RegisterScreen::amount(const QWidget* input) {
-    return fleet::amountOf(textOf(input));
+QWidget* RegisterScreen::input(const QString& column) const {
+    const auto it =
+        std::find_if(inputs_.begin(), inputs_.end(), [&](const Input& i) { return i.column == column; });
+    return it == inputs_.end() ? nullptr : it->widget;
 }
 
-QWidget* RegisterScreen::inputOf(const QString& column) const {
-    const auto it = std::find_if(bindings_.begin(), bindings_.end(),
-                                 [&](const Binding& b) { return b.column == column; });
-    return it == bindings_.end() ? nullptr : it->input;
+QString RegisterScreen::text(const QString& column) const {
+    return textOf(input(column));
+}
+
+std::optional<db::Money> RegisterScreen::amount(const QString& column) const {
+    return fleet::amountOf(text(column));
 }
 
 void RegisterScreen::controlflag(Mode mode) {
@@ -193,10 +179,12 @@ void RegisterScreen::controlflag(Mode mode) {
     ToolButton4->setEnabled(edit);
     ToolButton5->setEnabled(edit);
     grid_->setEnabled(!edit);
-    plateBox->setEnabled(edit);
-    for (const Binding& b : bindings_) b.input->setEnabled(edit);
-    for (QWidget* input : unbound_) input->setEnabled(edit);
-    for (const Computed& c : computed_) c.box->clear();
+    for (const Input& i : inputs_) {
+        if (i.compute)
+            static_cast<QLineEdit*>(i.widget)->clear();
+        else
+            i.widget->setEnabled(edit);
+    }
 }
 
 void RegisterScreen::carinfor() {
@@ -219,14 +207,26 @@ bool RegisterScreen::reopen() {
     }
 }
 
+void RegisterScreen::fillPickLists() {
+    const QSignalBlocker block(plateBox);
+    Lookups(session_).FillPlateList(plateBox);
+    for (const Input& i : inputs_) {
+        if (i.listSql.isEmpty()) continue;
+        db::Dataset list(&session_.connection());
+        list.open(i.listSql);
+        const int column = list.fieldIndex(i.listColumn);
+        auto* box = static_cast<QComboBox*>(i.widget);
+        box->clear();
+        for (int r = 0; r < list.recordCount(); ++r) box->addItem(list.text(r, column));
+    }
+}
+
 void RegisterScreen::FormShow() {
     carinfor();
     modifying_ = false;
     controlflag(Mode::Browse);
     try {
         fillPickLists();
-        const QSignalBlocker block(plateBox);
-        Lookups(session_).FillPlateList(plateBox);
     } catch (const db::DbError& e) {
         session_.messages().error(e.fullText());
     }
@@ -238,47 +238,70 @@ void RegisterScreen::rowChanged() {
     if (mode_ == Mode::Browse && !loading_) showRow();
 }
 
+void RegisterScreen::loadInput(const Input& input) {
+    const db::Field field = query_->fieldByName(input.column);
+    QWidget* w = input.widget;
+    if (input.compute) {
+        static_cast<QLineEdit*>(w)->setText(field.isNull() ? QString() : field.asMoney().toString(2));
+    } else if (auto* date = qobject_cast<ui::DateBox*>(w)) {
+        date->setValue(field.isNull() ? QDate() : field.asDate());
+    } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
+        const QTime t = QTime::fromString(field.asString().trimmed(), kTimeFormat);
+        time->setTime(t.isValid() ? t : QTime(0, 0));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(field.asString());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setEditText(field.asString());
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        memo->setPlainText(field.asString());
+    }
+}
+
 void RegisterScreen::showRow() {
     loading_ = true;
     struct Leave {
         bool& flag;
         ~Leave() { flag = false; }
     } leave{loading_};
-    db::Dataset& q = *query_;
-    if (!q.isOpen() || q.recNo() < 0) {
+    if (!query_->isOpen() || query_->recNo() < 0) {
         clearInputs();
-        plateBox->setEditText(QString());
         carinfor();
         return;
     }
-    for (const Binding& b : bindings_) loadInput(b.input, q.fieldByName(b.column));
-    const QString plate = q.fieldByName(kPlateColumn).asString();
-    plateBox->setEditText(plate);
-    for (const Computed& c : computed_) {
-        const db::Field f = q.fieldByName(c.column);
-        c.box->setText(f.isNull() ? QString() : f.asMoney().toString(2));
-    }
-    loadUnbound();
-    panel_->showQuery(session_.connection(), fleet::vehicleSql(session_, plate),
+    for (const Input& i : inputs_) loadInput(i);
+    panel_->showQuery(session_.connection(), fleet::vehicleSql(session_, text(kPlateColumn)),
                       VehiclePanel::Missing::Unreadable);
 }
 
 void RegisterScreen::PlateChange() {
-    const QString plate = plateBox->currentText().trimmed();
-    panel_->showQuery(session_.connection(), fleet::vehicleSql(session_, plate),
+    panel_->showQuery(session_.connection(), fleet::vehicleSql(session_, text(kPlateColumn)),
                       VehiclePanel::Missing::Clear);
 }
 
 void RegisterScreen::clearInputs() {
-    for (const Binding& b : bindings_) clearInput(b.input);
-    for (const Computed& c : computed_) c.box->clear();
+    const QSignalBlocker block(plateBox);
+    for (const Input& i : inputs_) {
+        QWidget* w = i.widget;
+        if (auto* date = qobject_cast<ui::DateBox*>(w)) {
+            date->clear();
+        } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
+            time->setTime(QTime(0, 0));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->clear();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            combo->setEditText(QString());
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            memo->clear();
+        }
+    }
 }
 
 void RegisterScreen::recompute() {
     if (mode_ != Mode::Edit) return;
-    for (const Computed& c : computed_) {
-        const std::optional<db::Money> value = c.compute();
-        c.box->setText(value ? value->toString(2) : QString());
+    for (const Input& i : inputs_) {
+        if (!i.compute) continue;
+        const std::optional<db::Money> value = i.compute();
+        static_cast<QLineEdit*>(i.widget)->setText(value ? value->toString(2) : QString());
     }
 }
 
@@ -290,10 +313,6 @@ void RegisterScreen::focusInput(QWidget* input) {
 void RegisterScreen::ToolButton1Click() {
     carinfor();
     controlflag(Mode::Edit);
-    {
-        const QSignalBlocker block(plateBox);
-        plateBox->setEditText(QString());
-    }
     try {
         if (!query_->isOpen()) query_->open(table_.listSql);
         query_->append();
@@ -304,9 +323,8 @@ void RegisterScreen::ToolButton1Click() {
     }
     clearInputs();
     if (operatorBox_) operatorBox_->setText(session_.OperatorName);
-    if (auto* registered = qobject_cast<ui::DateBox*>(inputOf(QStringLiteral("登记日期"))))
+    if (auto* registered = inputAs<ui::DateBox>(QStringLiteral("登记日期")))
         registered->setValue(session_.clock().today());
-    presetNew();
     focusInput(plateBox);
 }
 
@@ -348,39 +366,38 @@ void RegisterScreen::ToolButton3Click() {
 }
 
 bool RegisterScreen::checkRequired() {
-    const std::vector<Requirement> list = requirements();
-    const auto missing = std::find_if(list.begin(), list.end(),
-                                      [](const Requirement& r) { return textOf(r.input).isEmpty(); });
-    if (missing == list.end()) return true;
-    session_.messages().warning(missing->message);
-    focusInput(missing->input);
+    const auto missing = std::find_if(checks_.begin(), checks_.end(),
+                                      [this](const auto& check) { return text(check.first).isEmpty(); });
+    if (missing == checks_.end()) return true;
+    session_.messages().warning(missing->second);
+    focusInput(input(missing->first));
     return false;
 }
 
+void RegisterScreen::storeInput(const Input& input) {
+    db::Field field = query_->fieldByName(input.column);
+    QWidget* w = input.widget;
+    if (input.compute) {
+        const std::optional<db::Money> value = input.compute();
+        if (value)
+            field.setMoney(*value);
+        else
+            field.setNull();
+    } else if (auto* date = qobject_cast<ui::DateBox*>(w)) {
+        if (date->isEmpty())
+            field.setNull();
+        else
+            field.setDate(date->value());
+    } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
+        field.setString(time->time().toString(kTimeFormat));
+    } else {
+        field.setString(textOf(w));
+    }
+}
+
 bool RegisterScreen::store() {
-    db::Dataset& row = *query_;
     try {
-        for (const Binding& b : bindings_) {
-            db::Field field = row.fieldByName(b.column);
-            if (auto* date = qobject_cast<ui::DateBox*>(b.input)) {
-                if (date->isEmpty())
-                    field.setNull();
-                else
-                    field.setDate(date->value());
-            } else {
-                field.setString(textOf(b.input));
-            }
-        }
-        row.fieldByName(kPlateColumn).setString(textOf(plateBox));
-        if (operatorBox_) row.fieldByName(QStringLiteral("操作员")).setString(operatorBox_->text());
-        for (const Computed& c : computed_) {
-            const std::optional<db::Money> value = c.compute();
-            if (value)
-                row.fieldByName(c.column).setMoney(*value);
-            else
-                row.fieldByName(c.column).setNull();
-        }
-        storeUnbound(row);
+        for (const Input& i : inputs_) storeInput(i);
         return true;
     } catch (const db::DbError& e) {
         session_.messages().error(e.fullText());
@@ -393,7 +410,7 @@ void RegisterScreen::ToolButton4Click() {
     // The totals follow their inputs up to the moment of storing.
     recompute();
     if (!checkRequired()) return;
-    if (!fleet::requireVehicle(session_, textOf(plateBox))) {
+    if (!fleet::requireVehicle(session_, text(kPlateColumn))) {
         focusInput(plateBox);
         return;
     }

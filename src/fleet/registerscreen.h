@@ -49,6 +49,14 @@ class RegisterScreen : public QDialog {
     Mode mode() const { return mode_; }
     bool isModifying() const { return modifying_; }
 
+    // The input of a column: the plate box (车牌号), the entry inputs, the computed boxes and the operator
+    // box (操作员); nullptr when there is none.
+    QWidget* input(const QString& column) const;
+    template <class Widget>
+    Widget* inputAs(const QString& column) const {
+        return qobject_cast<Widget*>(input(column));
+    }
+
     QComboBox* plateBox;       // "车 牌 号": every plate of 车辆档案, free text allowed
     QPushButton* ToolButton1;  // 添加
     QPushButton* ToolButton2;  // 修改
@@ -81,60 +89,49 @@ class RegisterScreen : public QDialog {
                    const QString& entryGroup, QWidget* parent);
     void showEvent(QShowEvent* event) override;
 
-    // The entry inputs, in screen order, bound to their columns.
-    QLineEdit* addText(const QString& label, const QString& column);
-    QLineEdit* addAmount(const QString& label, const QString& column, int decimals = 2);
-    ui::DateBox* addDate(const QString& label, const QString& column);
-    QPlainTextEdit* addMemo(const QString& label, const QString& column);
-    QComboBox* addPick(const QString& label, const QString& column);
-    // An input the screen stores itself (storeUnbound).
-    void addUnbound(const QString& label, QWidget* input);
+    // The entry inputs, in screen order, each bound to its column.
+    void addText(const QString& label, const QString& column);
+    void addAmount(const QString& label, const QString& column, int decimals = 2);
+    void addDate(const QString& label, const QString& column);
+    // A time of day stored as "hh:mm"; "00:00" for a new record.
+    void addTime(const QString& label, const QString& column);
+    void addMemo(const QString& label, const QString& column);
+    // A pick list, free text allowed, refilled on show with listColumn of the rows of listSql.
+    void addPick(const QString& label, const QString& column, const QString& listSql,
+                 const QString& listColumn);
     // A read-only box of an amount computed from other inputs, stored in column.
-    QLineEdit* addComputed(const QString& label, const QString& column,
-                           std::function<std::optional<db::Money>()> compute);
-    // "操 作 员": read-only, the logged-in operator, stored in 操作员.
-    QLineEdit* addOperatorBox();
+    void addComputed(const QString& label, const QString& column,
+                     std::function<std::optional<db::Money>()> compute);
+    // "操 作 员": read-only; the logged-in operator for a record being added or changed; stored in 操作员.
+    void addOperatorBox();
+    // The checks of "保存", in order: an input's column and the warning when it is empty.
+    void require(std::vector<std::pair<QString, QString>> checks);
 
-    // The amount an input holds; nothing when it is empty or not a number.
-    static std::optional<db::Money> amount(const QWidget* input);
-    // The trimmed text an input shows.
-    static QString textOf(const QWidget* input);
-    // The bound input of a column (nullptr when none).
-    QWidget* inputOf(const QString& column) const;
+    // The trimmed text of a column's input.
+    QString text(const QString& column) const;
+    // The amount a column's input holds; nothing when it is empty or not a number.
+    std::optional<db::Money> amount(const QString& column) const;
 
-    struct Requirement {
-        QWidget* input;
-        QString message;
-    };
-    // The checks of "保存", in order.
-    virtual std::vector<Requirement> requirements() const = 0;
-    // On show: the screen's own pick lists.
-    virtual void fillPickLists() {}
-    // The current row's values of the screen's unbound inputs.
-    virtual void loadUnbound() {}
-    // A new row: presets besides 登记日期 (today) and the operator.
-    virtual void presetNew() {}
     // "修改" begins on the current row (before it goes into edit).
     virtual void modifyStarted() {}
-    // The unbound values, written into the row before it is posted.
-    virtual void storeUnbound(db::Dataset& row) { (void)row; }
     // Statements stored together with the record, in its transaction; a db::DbError undoes the record too.
     virtual void writeWithRecord(bool added) { (void)added; }
 
   private:
-    struct Binding {
-        QWidget* input;
+    struct Input {
+        QWidget* widget;
         QString column;
+        std::function<std::optional<db::Money>()> compute;  // computed boxes
+        QString listSql;                                    // pick lists
+        QString listColumn;
     };
-    struct Computed {
-        QLineEdit* box;
-        QString column;
-        std::function<std::optional<db::Money>()> compute;
-    };
-    QWidget* place(const QString& label, QWidget* input, const QString& column);
+    void place(const QString& label, QWidget* widget, const QString& column);
     bool reopen();
+    void fillPickLists();
     void rowChanged();
     void showRow();
+    void loadInput(const Input& input);
+    void storeInput(const Input& input);
     void clearInputs();
     void recompute();
     bool checkRequired();
@@ -150,9 +147,8 @@ class RegisterScreen : public QDialog {
     std::unique_ptr<FormGrid> form_;
     VehiclePanel* panel_;
     QLineEdit* operatorBox_ = nullptr;
-    std::vector<Binding> bindings_;
-    std::vector<QWidget*> unbound_;
-    std::vector<Computed> computed_;
+    std::vector<Input> inputs_;
+    std::vector<std::pair<QString, QString>> checks_;
     Mode mode_ = Mode::Browse;
     bool modifying_ = false;
     bool loading_ = false;

@@ -24,6 +24,19 @@ namespace {
 
 class RegisterTest : public FleetTest {
   protected:
+    // The inputs by their columns.
+    static QLineEdit* edit(RegisterScreen& screen, const char* column) {
+        return screen.inputAs<QLineEdit>(QString::fromUtf8(column));
+    }
+    static ui::DateBox* date(RegisterScreen& screen, const char* column) {
+        return screen.inputAs<ui::DateBox>(QString::fromUtf8(column));
+    }
+    static QTimeEdit* time(RegisterScreen& screen, const char* column) {
+        return screen.inputAs<QTimeEdit>(QString::fromUtf8(column));
+    }
+    static QPlainTextEdit* memo(RegisterScreen& screen, const char* column) {
+        return screen.inputAs<QPlainTextEdit>(QString::fromUtf8(column));
+    }
     // The panel's values, in order.
     static QStringList panel(RegisterScreen& screen) {
         QStringList out;
@@ -37,11 +50,11 @@ class RegisterTest : public FleetTest {
     }
     void fillViolation(Tfrmpeccancy& screen, const QString& plate, const QString& person) {
         add(screen, plate);
-        screen.Edit2->setText(QStringLiteral("闯红灯"));
-        screen.Edit3->setText(person);
-        screen.Edit5->setText(QStringLiteral("200"));
-        screen.DateBox2->setValue(QDate(2024, 3, 14));
-        screen.TimeEdit1->setTime(QTime(14, 30));
+        edit(screen, "原因")->setText(QStringLiteral("闯红灯"));
+        edit(screen, "责任人")->setText(person);
+        edit(screen, "罚款金额")->setText(QStringLiteral("200"));
+        date(screen, "违章日期")->setValue(QDate(2024, 3, 14));
+        time(screen, "违章时间")->setTime(QTime(14, 30));
     }
     QString vehicleCount(const QString& plate, const char* column = "违规次数") {
         return value(QStringLiteral("select [") + QString::fromUtf8(column) +
@@ -80,30 +93,30 @@ TEST_P(RegisterTest, FuelTotalIsExactAndFollowsItsInputs) {
     EXPECT_EQ(screen.query().sql(), QStringLiteral("select * from [加油登记] order by [登记编号]"));
 
     add(screen, QStringLiteral("京A1"));
-    EXPECT_EQ(screen.Edit5->text(), QStringLiteral("张三"));
-    EXPECT_EQ(screen.DateBox1->value(), QDate(2024, 3, 15));
-    screen.ComboBox1->setEditText(QStringLiteral("93#"));
-    screen.DateBox2->setValue(QDate(2024, 3, 14));
-    screen.Edit1->setText(QStringLiteral("7.5"));
-    screen.Edit2->setText(QStringLiteral("40"));
-    EXPECT_EQ(screen.Edit4->text(), QStringLiteral("300.00"));
+    EXPECT_EQ(edit(screen, "操作员")->text(), QStringLiteral("张三"));
+    EXPECT_EQ(date(screen, "登记日期")->value(), QDate(2024, 3, 15));
+    screen.inputAs<QComboBox>(QStringLiteral("燃油类型"))->setEditText(QStringLiteral("93#"));
+    date(screen, "加油日期")->setValue(QDate(2024, 3, 14));
+    edit(screen, "油料单价")->setText(QStringLiteral("7.5"));
+    edit(screen, "加油量")->setText(QStringLiteral("40"));
+    EXPECT_EQ(edit(screen, "总费用")->text(), QStringLiteral("300.00"));
     // An input emptied empties the total: it never shows a figure its inputs no longer give.
-    screen.Edit2->clear();
-    EXPECT_EQ(screen.Edit4->text(), QString());
+    edit(screen, "加油量")->clear();
+    EXPECT_EQ(edit(screen, "总费用")->text(), QString());
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->texts(), QStringList{"请您输入损失总额！"});
-    EXPECT_EQ(screen.focusWidget(), screen.Edit4);
-    screen.Edit2->setText(QStringLiteral("40"));
+    EXPECT_EQ(screen.focusWidget(), edit(screen, "总费用"));
+    edit(screen, "加油量")->setText(QStringLiteral("40"));
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据成功保存！"));
     EXPECT_EQ(screen.mode(), RegisterScreen::Mode::Browse);
 
     add(screen, QStringLiteral("京A1"));
-    screen.ComboBox1->setEditText(QStringLiteral("93#"));
-    screen.DateBox2->setValue(QDate(2024, 3, 14));
-    screen.Edit1->setText(QStringLiteral("12.34"));
-    screen.Edit2->setText(QStringLiteral("99999.5"));
-    EXPECT_EQ(screen.Edit4->text(), QStringLiteral("1233993.83"));
+    screen.inputAs<QComboBox>(QStringLiteral("燃油类型"))->setEditText(QStringLiteral("93#"));
+    date(screen, "加油日期")->setValue(QDate(2024, 3, 14));
+    edit(screen, "油料单价")->setText(QStringLiteral("12.34"));
+    edit(screen, "加油量")->setText(QStringLiteral("99999.5"));
+    EXPECT_EQ(edit(screen, "总费用")->text(), QStringLiteral("1233993.83"));
     screen.ToolButton4Click();
     EXPECT_EQ(
         rows("select [车牌号],[燃油类型],[油料单价],[加油量],[总费用],[操作员],[登记日期],[加油日期] from "
@@ -128,20 +141,20 @@ TEST_P(RegisterTest, RepairTotalNeedsAllThreeCosts) {
     screen.show();
     EXPECT_EQ(screen.entryGroup()->title(), QStringLiteral("维修信息"));
     add(screen, QStringLiteral("京A1"));
-    screen.Edit1->setText(QStringLiteral("城东修理厂"));
-    screen.DateBox2->setValue(QDate(2024, 3, 12));
-    screen.Edit2->setText(QStringLiteral("100"));
-    screen.Edit3->setText(QStringLiteral("50"));
-    EXPECT_EQ(screen.Edit6->text(), QString());
+    edit(screen, "维修厂")->setText(QStringLiteral("城东修理厂"));
+    date(screen, "维修日期")->setValue(QDate(2024, 3, 12));
+    edit(screen, "材料费")->setText(QStringLiteral("100"));
+    edit(screen, "修理费")->setText(QStringLiteral("50"));
+    EXPECT_EQ(edit(screen, "总费用")->text(), QString());
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->texts(), QStringList{"请您输入损失总额！"});
-    screen.Edit4->setText(QStringLiteral("0"));
-    EXPECT_EQ(screen.Edit6->text(), QStringLiteral("150.00"));
-    screen.Edit4->clear();
-    EXPECT_EQ(screen.Edit6->text(), QString());
-    screen.Edit4->setText(QStringLiteral("25.5"));
-    EXPECT_EQ(screen.Edit6->text(), QStringLiteral("175.50"));
-    screen.Memo1->setPlainText(QStringLiteral("换刹车片"));
+    edit(screen, "其他费用")->setText(QStringLiteral("0"));
+    EXPECT_EQ(edit(screen, "总费用")->text(), QStringLiteral("150.00"));
+    edit(screen, "其他费用")->clear();
+    EXPECT_EQ(edit(screen, "总费用")->text(), QString());
+    edit(screen, "其他费用")->setText(QStringLiteral("25.5"));
+    EXPECT_EQ(edit(screen, "总费用")->text(), QStringLiteral("175.50"));
+    memo(screen, "维修内容")->setPlainText(QStringLiteral("换刹车片"));
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据成功保存！"));
     EXPECT_EQ(
@@ -197,18 +210,22 @@ TEST_P(RegisterTest, ChecksAndUnknownPlate) {
     screen.show();
     EXPECT_EQ(screen.entryGroup()->title(), QStringLiteral("保养信息"));
     screen.ToolButton1Click();
-    screen.DateBox1->clear();
+    date(screen, "登记日期")->clear();
     const struct {
         std::function<void()> fill;
         const char* message;
         QWidget* focus;
     } steps[] = {
         {[] {}, "请您输入维修车辆的车牌号！", screen.plateBox},
-        {[&] { screen.plateBox->setEditText(QStringLiteral("京X9")); }, "请您保养地点！", screen.Edit1},
-        {[&] { screen.Edit1->setText(QStringLiteral("4S店")); }, "请您输入登记日期！", screen.DateBox1},
-        {[&] { screen.DateBox1->setValue(QDate(2024, 3, 15)); }, "请您输入保养日期！", screen.DateBox2},
-        {[&] { screen.DateBox2->setValue(QDate(2024, 3, 15)); }, "请您输入费用！", screen.Edit4},
-        {[&] { screen.Edit4->setText(QStringLiteral("380")); },
+        {[&] { screen.plateBox->setEditText(QStringLiteral("京X9")); }, "请您保养地点！",
+         edit(screen, "保养地点")},
+        {[&] { edit(screen, "保养地点")->setText(QStringLiteral("4S店")); }, "请您输入登记日期！",
+         date(screen, "登记日期")},
+        {[&] { date(screen, "登记日期")->setValue(QDate(2024, 3, 15)); }, "请您输入保养日期！",
+         date(screen, "保养日期")},
+        {[&] { date(screen, "保养日期")->setValue(QDate(2024, 3, 15)); }, "请您输入费用！",
+         edit(screen, "费用")},
+        {[&] { edit(screen, "费用")->setText(QStringLiteral("380")); },
          "车辆档案里尚未发现车牌号为[京X9]"
          "的车辆，请您查验车牌号是否输入正确，若尚未对此车进行档案录入，请您先在车辆档案"
          "管理中对该车进行录入！",
@@ -244,8 +261,8 @@ TEST_P(RegisterTest, BrowseModifyAndVehiclePanel) {
     Tfrmbaoyang screen(*session);
     screen.show();
     EXPECT_EQ(screen.plateBox->currentText(), QStringLiteral("京A1"));
-    EXPECT_EQ(screen.Edit1->text(), QStringLiteral("4S店"));
-    EXPECT_EQ(screen.DateBox2->value(), QDate(2024, 3, 2));
+    EXPECT_EQ(edit(screen, "保养地点")->text(), QStringLiteral("4S店"));
+    EXPECT_EQ(date(screen, "保养日期")->value(), QDate(2024, 3, 2));
     EXPECT_EQ(panel(screen), (QStringList{"桑塔纳", "白色", "轿车"}));
     screen.query().moveTo(1);
     EXPECT_EQ(screen.plateBox->currentText(), QStringLiteral("京Z9"));
@@ -254,12 +271,12 @@ TEST_P(RegisterTest, BrowseModifyAndVehiclePanel) {
     screen.query().moveTo(0);
     screen.ToolButton2Click();
     EXPECT_TRUE(screen.isModifying());
-    EXPECT_EQ(screen.Edit6->text(), QStringLiteral("张三"));
+    EXPECT_EQ(edit(screen, "操作员")->text(), QStringLiteral("张三"));
     screen.plateBox->setEditText(QStringLiteral("京Q"));
     EXPECT_EQ(panel(screen), (QStringList{"", "", ""}));
     screen.plateBox->setEditText(QStringLiteral("京A1"));
     EXPECT_EQ(panel(screen), (QStringList{"桑塔纳", "白色", "轿车"}));
-    screen.Edit4->setText(QStringLiteral("420.5"));
+    edit(screen, "费用")->setText(QStringLiteral("420.5"));
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据修改成功！"));
     EXPECT_FALSE(screen.isModifying());
@@ -283,9 +300,9 @@ TEST_P(RegisterTest, ViolationCountersMoveWithTheRecord) {
     Tfrmpeccancy screen(*session);
     screen.show();
     EXPECT_EQ(screen.entryGroup()->title(), QStringLiteral("违章信息"));
-    EXPECT_EQ(screen.TimeEdit1->text(), QStringLiteral("00:00"));
+    EXPECT_EQ(time(screen, "违章时间")->text(), QStringLiteral("00:00"));
     fillViolation(screen, QStringLiteral("京A1"), QStringLiteral("王五"));
-    screen.Memo1->setPlainText(QStringLiteral("罚单已交"));
+    memo(screen, "备注")->setPlainText(QStringLiteral("罚单已交"));
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据成功保存！"));
     EXPECT_EQ(rows("select [车牌号],[违章时间],[原因],[责任人],[罚款金额],[备注] from [违章登记]"),
@@ -308,9 +325,9 @@ TEST_P(RegisterTest, ViolationCountersMoveWithTheRecord) {
     for (const auto& c : changes) {
         SCOPED_TRACE(std::string(c.plate) + " " + c.person);
         screen.ToolButton2Click();
-        EXPECT_EQ(screen.TimeEdit1->time(), QTime(14, 30));
+        EXPECT_EQ(time(screen, "违章时间")->time(), QTime(14, 30));
         screen.plateBox->setEditText(QString::fromUtf8(c.plate));
-        screen.Edit3->setText(QString::fromUtf8(c.person));
+        edit(screen, "责任人")->setText(QString::fromUtf8(c.person));
         screen.ToolButton4Click();
         EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据修改成功！"));
         EXPECT_EQ(vehicleCount(QStringLiteral("京A1")), QString::fromUtf8(c.countA1));
@@ -336,7 +353,7 @@ TEST_P(RegisterTest, RecordAndCountersAreOneTransaction) {
     EXPECT_EQ(vehicleCount(QStringLiteral("京A1")), QStringLiteral("0"));
     EXPECT_EQ(driverCounts(), QStringList{"王五|0"});
     EXPECT_EQ(screen.mode(), RegisterScreen::Mode::Edit);
-    EXPECT_EQ(screen.Edit3->text(), QStringLiteral("王五"));
+    EXPECT_EQ(edit(screen, "责任人")->text(), QStringLiteral("王五"));
 
     screen.fail = false;
     screen.ToolButton4Click();
@@ -348,9 +365,9 @@ TEST_P(RegisterTest, RecordAndCountersAreOneTransaction) {
     // A failed modification keeps the stored record and its counts as they were.
     screen.fail = true;
     screen.ToolButton2Click();
-    screen.Edit5->setText(QStringLiteral("500"));
+    edit(screen, "罚款金额")->setText(QStringLiteral("500"));
     screen.plateBox->setEditText(QStringLiteral("京A1"));
-    screen.Edit3->setText(QStringLiteral("赵六"));
+    edit(screen, "责任人")->setText(QStringLiteral("赵六"));
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据库发生异常，存储失败！"));
     EXPECT_EQ(rows("select [罚款金额],[责任人] from [违章登记]"), QStringList{"200|王五"});
@@ -372,25 +389,25 @@ TEST_P(RegisterTest, AccidentTotalsInsuranceAndRemark) {
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("车辆事故登记"));
     EXPECT_EQ(screen.entryGroup()->title(), QStringLiteral("维修信息"));
     add(screen, QStringLiteral("京A1"));
-    screen.Edit1->setText(QStringLiteral("三环路"));
-    screen.Edit2->setText(QStringLiteral("王五"));
-    screen.Edit3->setText(QStringLiteral("追尾"));
-    screen.DateBox2->setValue(QDate(2024, 3, 13));
-    screen.TimeEdit1->setTime(QTime(8, 5));
-    screen.Edit4->setText(QStringLiteral("1000"));
-    screen.Edit6->setText(QStringLiteral("500"));
-    screen.Edit7->setText(QStringLiteral("0"));
-    EXPECT_EQ(screen.Edit10->text(), QString());
-    screen.Edit8->setText(QStringLiteral("200"));
-    EXPECT_EQ(screen.Edit10->text(), QStringLiteral("1700.00"));
-    EXPECT_EQ(screen.Edit11->text(), QString());
-    screen.Memo1->setPlainText(QStringLiteral("对方全责"));
+    edit(screen, "事发地点")->setText(QStringLiteral("三环路"));
+    edit(screen, "肇事人")->setText(QStringLiteral("王五"));
+    edit(screen, "事故描述")->setText(QStringLiteral("追尾"));
+    date(screen, "事发日期")->setValue(QDate(2024, 3, 13));
+    time(screen, "事发时间")->setTime(QTime(8, 5));
+    edit(screen, "车损费")->setText(QStringLiteral("1000"));
+    edit(screen, "赔偿金")->setText(QStringLiteral("500"));
+    edit(screen, "其他费用")->setText(QStringLiteral("0"));
+    EXPECT_EQ(edit(screen, "损失总额")->text(), QString());
+    edit(screen, "罚款金额")->setText(QStringLiteral("200"));
+    EXPECT_EQ(edit(screen, "损失总额")->text(), QStringLiteral("1700.00"));
+    EXPECT_EQ(edit(screen, "保外差额")->text(), QString());
+    memo(screen, "备注")->setPlainText(QStringLiteral("对方全责"));
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->texts(), QStringList{"请您输入保金赔偿！"});
-    EXPECT_EQ(screen.focusWidget(), screen.Edit9);
+    EXPECT_EQ(screen.focusWidget(), edit(screen, "保险赔偿"));
     EXPECT_EQ(rows("select count(*) from [事故登记]"), QStringList{"0"});
-    screen.Edit9->setText(QStringLiteral("1200"));
-    EXPECT_EQ(screen.Edit11->text(), QStringLiteral("500.00"));
+    edit(screen, "保险赔偿")->setText(QStringLiteral("1200"));
+    EXPECT_EQ(edit(screen, "保外差额")->text(), QStringLiteral("500.00"));
     screen.ToolButton4Click();
     EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据成功保存！"));
     EXPECT_EQ(rows("select [车牌号],[事发时间],[损失总额],[保险赔偿],[保外差额],[备注] from [事故登记]"),
@@ -401,9 +418,11 @@ TEST_P(RegisterTest, AccidentTotalsInsuranceAndRemark) {
 
     // An accident on a plate that names no vehicle: nothing stored, no counter moves.
     add(screen, QStringLiteral("京Q1"));
-    for (QLineEdit* e : {screen.Edit1, screen.Edit2, screen.Edit3}) e->setText(QStringLiteral("x"));
-    screen.DateBox2->setValue(QDate(2024, 3, 13));
-    for (QLineEdit* e : {screen.Edit4, screen.Edit6, screen.Edit7, screen.Edit8, screen.Edit9})
+    for (QLineEdit* e : {edit(screen, "事发地点"), edit(screen, "肇事人"), edit(screen, "事故描述")})
+        e->setText(QStringLiteral("x"));
+    date(screen, "事发日期")->setValue(QDate(2024, 3, 13));
+    for (QLineEdit* e : {edit(screen, "车损费"), edit(screen, "赔偿金"), edit(screen, "其他费用"),
+                         edit(screen, "罚款金额"), edit(screen, "保险赔偿")})
         e->setText(QStringLiteral("1"));
     screen.ToolButton4Click();
     EXPECT_TRUE(
