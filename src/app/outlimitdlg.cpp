@@ -84,7 +84,7 @@ Tfrmoutlimit::Tfrmoutlimit(Session& session, QWidget* parent)
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &Tfrmoutlimit::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &Tfrmoutlimit::Button2Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::close);
     connect(query_.get(), &db::Dataset::currentRowChanged, this, [this] { showDetails(); });
     resize(1000, 640);
 }
@@ -185,8 +185,4 @@ void Tfrmoutlimit::Button1Click() {
         if (!text.isEmpty()) list.addClosingLine(QString::fromUtf8(fields[i]) + QStringLiteral("：") + text);
     }
     session_.report().preview(list);
-}
-
-void Tfrmoutlimit::Button2Click() {
-    close();
 }

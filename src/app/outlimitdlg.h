@@ -35,12 +35,13 @@ class Tfrmoutlimit : public QDialog {
     QTreeWidget* ListView1;  // the rental's vehicles: 车牌号, 类型, 名称, 颜色, 状态
     QTreeWidget* ListView2;  // its drivers: 司机姓名
     QPushButton* Button1;    // 打印
-    QPushButton* Button2;    // 退出
+    QPushButton* Button2;    // 退出: closes
 
   public slots:
+    // The overdue rentals, the first one's details shown.
     void FormShow();
+    // "打印": the list with the party shown.
     void Button1Click();
-    void Button2Click();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -21,13 +21,16 @@ class Tfrmwarnset : public QDialog {
     QPushButton* Button1;  // 保存退出
     QPushButton* Button2;  // 取消退出
 
-  public slots:
-    void FormShow();
-    void Button1Click();
-    void Button2Click();
-
   protected:
     void showEvent(QShowEvent* event) override;
+
+  public slots:
+    // The settings as stored (-1 for a missing day count).
+    void FormShow();
+    // "保存退出": all four settings written, "设置成功！", closed.
+    void Button1Click();
+    // "取消退出": closed without writing.
+    void Button2Click();
 
   private:
     Session& session_;

@@ -1,14 +1,11 @@
 #pragma once
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "data/recordeditor.h"
-
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-
-namespace ui {
-class DateBox;
-}
+#include "platform/ui/datebox.h"
 
 // "车辆保险录入" / "车辆保险修改": the editor of one policy. Both save buttons require every input but the
 // remark, the dates included (a policy without them would never reach the statistics), and a plate that
