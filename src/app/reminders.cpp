@@ -6,6 +6,7 @@
 #include "data/commandregistry.h"
 #include "data/session.h"
 #include "data/sqltext.h"
+#include "fleet/fleetrules.h"
 #include "fleet/warnycdlg.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -15,12 +16,7 @@ const QString kWarn = QStringLiteral("WARN");
 }
 
 QString Reminders::overdueSql(Session& session) {
-    int days = -1;
-    try {
-        days = session.ini().ReadInteger(kWarn, QStringLiteral("SRD"));
-    } catch (const IniError&) {
-        days = -1;
-    }
+    const int days = fleet::warnDays(session, QStringLiteral("SRD"));
     return QStringLiteral("select * from [车辆出租] where [还车时间]<=") +
            sqlDate(session, session.clock().today().addDays(-days)) + QStringLiteral(" and [状态]=") +
            sqlString(session, QStringLiteral("未结算"));
@@ -45,13 +41,7 @@ bool Reminders::CheckLeaseExpiry() {
 }
 
 bool Reminders::CheckInspectionDue() {
-    int days = -1;
-    try {
-        days = session_.ini().ReadInteger(kWarn, QStringLiteral("STD"));
-    } catch (const IniError&) {
-        days = -1;
-    }
-    return any(Tfrmwarnyc::dueSql(session_, days), QStringLiteral("暂无即将验车的车辆！"));
+    return any(Tfrmwarnyc::dueSql(session_), QStringLiteral("暂无即将验车的车辆！"));
 }
 
 bool Reminders::setting(const QString& key) {

@@ -55,6 +55,14 @@ std::optional<db::Money> sumOf(std::initializer_list<std::optional<db::Money>> a
     return total;
 }
 
+int warnDays(Session& session, const QString& key) {
+    try {
+        return session.ini().ReadInteger(QStringLiteral("WARN"), key);
+    } catch (const IniError&) {
+        return -1;
+    }
+}
+
 QLineEdit* amountEdit(QWidget* parent, int decimals) {
     auto* edit = new QLineEdit(parent);
     const QString pattern = QStringLiteral("-?\\d{0,13}(\\.\\d{0,%1})?").arg(decimals);

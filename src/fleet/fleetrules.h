@@ -26,6 +26,10 @@ db::Money times(db::Money price, db::Money quantity);
 // The sum of the amounts, or nothing when one of them is missing.
 std::optional<db::Money> sumOf(std::initializer_list<std::optional<db::Money>> amounts);
 
+// A day count of the reminders' settings (WARN/SRD, WARN/STD); -1, as for a missing key, when the settings
+// file cannot be read.
+int warnDays(Session& session, const QString& key);
+
 // A box that takes a plain decimal number (an optional minus sign, at most `decimals` places).
 QLineEdit* amountEdit(QWidget* parent, int decimals);
 

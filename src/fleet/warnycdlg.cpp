@@ -13,6 +13,7 @@
 #include "data/lookups.h"
 #include "data/session.h"
 #include "data/sqltext.h"
+#include "fleet/fleetrules.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -67,9 +68,9 @@ Tfrmwarnyc::Tfrmwarnyc(Session& session, QWidget* parent) : QDialog(parent), ses
     resize(600, 420);
 }
 
-QString Tfrmwarnyc::dueSql(Session& session, int days) {
+QString Tfrmwarnyc::dueSql(Session& session) {
     return QStringLiteral("select * from 车辆档案 where 下次验车<=") +
-           sqlDate(session, session.clock().today().addDays(days));
+           sqlDate(session, session.clock().today().addDays(fleet::warnDays(session, QStringLiteral("STD"))));
 }
 
 void Tfrmwarnyc::showEvent(QShowEvent* event) {
@@ -83,7 +84,7 @@ void Tfrmwarnyc::FormShow() {
     ListView1->clear();
     try {
         db::Dataset due(&session_.connection());
-        due.open(dueSql(session_, session_.ini().ReadInteger(QStringLiteral("WARN"), QStringLiteral("STD"))));
+        due.open(dueSql(session_));
         const int plate = due.fieldIndex(QStringLiteral("车牌号"));
         const int last = due.fieldIndex(QStringLiteral("上次验车"));
         const int next = due.fieldIndex(QStringLiteral("下次验车"));

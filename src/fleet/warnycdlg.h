@@ -24,8 +24,9 @@ class Tfrmwarnyc : public QDialog {
 
     explicit Tfrmwarnyc(Session& session, QWidget* parent = nullptr);
 
-    // "select * from 车辆档案 where 下次验车<=" the day `days` after today: the vehicles due.
-    static QString dueSql(Session& session, int days);
+    // "select * from 车辆档案 where 下次验车<=" the day WARN/STD days after today (a missing setting or
+    // settings file counts -1): the vehicles due.
+    static QString dueSql(Session& session);
 
     QTreeWidget* ListView1;        // "待验车辆": a check box and the four columns per vehicle
     ui::DateBox* DateTimePicker1;  // the editor of the selected row's "下次验车时间"

@@ -131,4 +131,15 @@ TEST_P(InspectionTest, EmptyList) {
     EXPECT_TRUE(fakes.report->empty());
 }
 
+// Without a settings file the list looks -1 days ahead: up to yesterday.
+TEST_P(InspectionTest, MissingSettingsFile) {
+    session->ini().SetIniFilePath(dir.filePath(QStringLiteral("missing.ini")));
+    addDue(QStringLiteral("京A1"), QDate(2024, 3, 14));
+    addDue(QStringLiteral("京A2"), QDate(2024, 3, 15));
+    Tfrmwarnyc screen(*session);
+    screen.show();
+    EXPECT_EQ(listed(screen), QStringList{"京A1|暂无记录|2024-03-14|"});
+    EXPECT_TRUE(fakes.messages->empty());
+}
+
 KT_BOTH_ENGINES(InspectionTest);
