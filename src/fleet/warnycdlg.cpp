@@ -197,9 +197,20 @@ void Tfrmwarnyc::Button2Click() {
         for (QTreeWidgetItem* item : ticked) {
             const QDate handled = QDate::fromString(item->text(Due), kDayFormat);
             const QDate next = QDate::fromString(item->text(Next).trimmed(), kDayFormat);
-            connection.execute(QStringLiteral("update 车辆档案 set 上次验车=") + sqlDate(session_, handled) +
-                               QStringLiteral(",下次验车=") + sqlDate(session_, next) +
-                               QStringLiteral(" where 车牌号=") + sqlString(session_, item->text(Plate)));
+            // Only while the vehicle is still due on the day handled: another counter may have handled it
+            // since the list was read.
+            const qint64 changed = connection.execute(
+                QStringLiteral("update 车辆档案 set 上次验车=") + sqlDate(session_, handled) +
+                QStringLiteral(",下次验车=") + sqlDate(session_, next) + QStringLiteral(" where 车牌号=") +
+                sqlString(session_, item->text(Plate)) + QStringLiteral(" and 下次验车>=") +
+                sqlDate(session_, handled) + QStringLiteral(" and 下次验车<") +
+                sqlDate(session_, handled.addDays(1)));
+            if (changed == 0) {
+                session_.messages().warning(
+                    QStringLiteral("车辆[") + item->text(Plate) +
+                    QStringLiteral("]的验车日期已被更改，本次验车处理未保存，请重新打开验车处理！"));
+                return;  // the transaction is rolled back
+            }
         }
         transaction.commit();
     } catch (const db::DbError& e) {

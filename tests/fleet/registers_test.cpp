@@ -85,8 +85,15 @@ class FailingViolation : public Tfrmpeccancy {
 // when stored; the grid sums what was stored.
 TEST_P(RegisterTest, FuelTotalIsExactAndFollowsItsInputs) {
     addVehicle(QStringLiteral("京A1"));
+    conn().execute(QStringLiteral("delete from [车辆燃油]"));
+    for (const char* fuel : {"93#", "97#"})
+        conn().execute(QStringLiteral("insert into [车辆燃油] ([燃油]) values (") +
+                       s(QString::fromUtf8(fuel)) + ")");
     Tfrmoil screen(*session);
     screen.show();
+    QComboBox* fuels = screen.inputAs<QComboBox>(QStringLiteral("燃油类型"));
+    ASSERT_EQ(fuels->count(), 2);
+    EXPECT_EQ(fuels->itemText(1), QStringLiteral("97#"));
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("车辆加油"));
     EXPECT_EQ(screen.entryGroup()->title(), QStringLiteral("加油信息"));
     EXPECT_EQ(screen.grid()->bandCaption(), QStringLiteral("车辆加油登记表"));

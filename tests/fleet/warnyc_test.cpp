@@ -120,6 +120,25 @@ TEST_P(InspectionTest, TickEnterAndStore) {
               QStringList{"京A1"});
 }
 
+// A vehicle handled meanwhile at another counter: nothing of this round is stored.
+TEST_P(InspectionTest, VehicleHandledElsewhereStoresNothing) {
+    addDue(QStringLiteral("京A1"), QDate(2024, 3, 18));
+    addDue(QStringLiteral("京A2"), QDate(2024, 3, 20));
+    Tfrmwarnyc screen(*session);
+    screen.show();
+    for (int i = 0; i < 2; ++i) {
+        row(screen, i)->setCheckState(0, Qt::Checked);
+        screen.DateTimePicker1->setValue(QDate(2025, 1, 1 + i));
+    }
+    conn().execute(QStringLiteral("update [车辆档案] set [下次验车]=") + d("2024-09-20") +
+                   " where [车牌号]=" + s("京A2"));
+    screen.Button2Click();
+    EXPECT_EQ(fakes.messages->texts(),
+              QStringList{"车辆[京A2]的验车日期已被更改，本次验车处理未保存，请重新打开验车处理！"});
+    EXPECT_EQ(rows("select [车牌号],[上次验车],[下次验车] from [车辆档案] order by [车牌号]"),
+              (QStringList{"京A1||2024-03-18", "京A2||2024-09-20"}));
+}
+
 // An empty list: "确定验车" and "打印" say so.
 TEST_P(InspectionTest, EmptyList) {
     Tfrmwarnyc screen(*session);
