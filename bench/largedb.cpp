@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
@@ -18,7 +19,12 @@
 
 namespace {
 
-const char* const kServerDatabase = "kt_bench_large";
+// The server database; KARTOVIA_BENCH_PG_DATABASE names another (so that separate checkouts do not
+// regenerate each other's data while they measure).
+QString serverDatabase() {
+    const QString name = qEnvironmentVariable("KARTOVIA_BENCH_PG_DATABASE");
+    return name.isEmpty() ? QStringLiteral("kt_bench_large") : name;
+}
 
 QString benchDirectory() {
     QString dir = qEnvironmentVariable("KARTOVIA_BENCH_DIR");
@@ -108,6 +114,130 @@ void rentals(int count, int vehicleCount, int partyCount, const RowWriter& write
                QStringLiteral("经手人"), QStringLiteral("超级管理员"),
                stamp(QDateTime(out.date(), QTime(0, 0))), QString()});
     }
+}
+
+// The fleet's registers: 1,000,000 rows in all over the six tables, each naming a vehicle of the fleet.
+struct RegisterRows {
+    const char* table;
+    QStringList columns;
+    int count;
+    std::function<QStringList(int i, const QString& plate, const QString& day)> row;
+};
+
+const std::vector<RegisterRows>& registerRows() {
+    static const std::vector<RegisterRows> tables = {
+        {"加油登记",
+         {"车牌号", "登记日期", "加油日期", "燃油类型", "油料单价", "加油量", "总费用", "负责人", "操作员"},
+         300000,
+         [](int i, const QString& plate, const QString& day) {
+             const int litres = 20 + i % 40;
+             return QStringList{plate,
+                                day,
+                                day,
+                                QStringLiteral("93#"),
+                                QStringLiteral("7.35"),
+                                QString::number(litres),
+                                QString::number(litres * 7.35, 'f', 2),
+                                QStringLiteral("负责人%1").arg(i % 30),
+                                QStringLiteral("超级管理员")};
+         }},
+        {"车辆保养",
+         {"车牌号", "登记日期", "保养日期", "保养地点", "保养项目", "更换部件", "费用", "负责人", "操作员",
+          "备注"},
+         150000,
+         [](int i, const QString& plate, const QString& day) {
+             return QStringList{plate,
+                                day,
+                                day,
+                                QStringLiteral("4S店"),
+                                QStringLiteral("常规保养"),
+                                QStringLiteral("机油/机滤"),
+                                QString::number(300 + i % 500),
+                                QStringLiteral("负责人%1").arg(i % 30),
+                                QStringLiteral("超级管理员"),
+                                QString()};
+         }},
+        {"维修登记",
+         {"车牌号", "登记日期", "维修日期", "维修厂", "维修内容", "材料费", "修理费", "其他费用", "总费用",
+          "负责人", "操作员"},
+         150000,
+         [](int i, const QString& plate, const QString& day) {
+             const int material = 100 + i % 900, labour = 50 + i % 300, other = i % 50;
+             return QStringList{plate,
+                                day,
+                                day,
+                                QStringLiteral("城东修理厂"),
+                                QStringLiteral("更换刹车片"),
+                                QString::number(material),
+                                QString::number(labour),
+                                QString::number(other),
+                                QString::number(material + labour + other),
+                                QStringLiteral("负责人%1").arg(i % 30),
+                                QStringLiteral("超级管理员")};
+         }},
+        {"车辆保险",
+         {"上保车辆", "保单号", "保险类型", "投保金额", "交纳保金", "投保日期", "停保日期", "备注"},
+         100000,
+         [](int i, const QString& plate, const QString& day) {
+             return QStringList{plate,
+                                QStringLiteral("PDZA%1").arg(i, 8, 10, QLatin1Char('0')),
+                                i % 2 ? QStringLiteral("交强险") : QStringLiteral("商业险"),
+                                QStringLiteral("200000"),
+                                QString::number(950 + i % 3000),
+                                day,
+                                day,
+                                QString()};
+         }},
+        {"违章登记",
+         {"车牌号", "登记日期", "违章日期", "违章时间", "违章地点", "原因", "责任人", "罚款金额", "处理结果",
+          "备注"},
+         200000,
+         [](int i, const QString& plate, const QString& day) {
+             return QStringList{plate,
+                                day,
+                                day,
+                                QStringLiteral("%1:%2")
+                                    .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                    .arg(i % 60, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("三环路"),
+                                QStringLiteral("超速"),
+                                QStringLiteral("张师傅"),
+                                QString::number(100 + i % 4 * 50),
+                                QStringLiteral("已处理"),
+                                QString()};
+         }},
+        {"事故登记",
+         {"车牌号", "登记日期", "事发日期", "事发时间", "事发地点", "肇事人", "事故描述", "处理结果",
+          "车损费", "赔偿金", "罚款金额", "其他费用", "损失总额", "保险赔偿", "保外差额", "备注"},
+         100000,
+         [](int i, const QString& plate, const QString& day) {
+             const int damage = 500 + i % 5000, paid = 200 + i % 800, fine = 200, other = i % 100;
+             const int loss = damage + paid + fine + other, insured = loss / 2;
+             return QStringList{plate,
+                                day,
+                                day,
+                                QStringLiteral("08:30"),
+                                QStringLiteral("二环路"),
+                                QStringLiteral("张师傅"),
+                                QStringLiteral("追尾"),
+                                QStringLiteral("已结案"),
+                                QString::number(damage),
+                                QString::number(paid),
+                                QString::number(fine),
+                                QString::number(other),
+                                QString::number(loss),
+                                QString::number(insured),
+                                QString::number(loss - insured),
+                                QString()};
+         }},
+    };
+    return tables;
+}
+
+void registerRowsOf(const RegisterRows& table, int vehicleCount, const RowWriter& write) {
+    const QDateTime base(QDate(2005, 1, 1), QTime(0, 0));
+    for (int i = 1; i <= table.count; ++i)
+        write(table.row(i, plate(1 + (i * 7919) % vehicleCount), stamp(base.addDays(i % 5500))));
 }
 
 // ---- SQLite, through the engine's C API ----
@@ -215,7 +345,8 @@ void pgBulk(PGconn* conn, const QString& table, const QStringList& columns,
 }
 
 void generatePostgres(const LargeDbSize& size) {
-    std::fprintf(stderr, "generating server database %s ...\n", kServerDatabase);
+    const QString kServerDatabase = serverDatabase();
+    std::fprintf(stderr, "generating server database %s ...\n", qPrintable(kServerDatabase));
     db::Connection admin;
     admin.open(serverConnectionString(QStringLiteral("pubs")));
     admin.executeNative(QStringLiteral("drop database if exists ") + kServerDatabase);
@@ -260,7 +391,7 @@ bool complete(const QString& connectionString, const LargeDbSize& size) {
 
 QString largeDatabaseNativeTarget(db::EngineKind engine) {
     if (engine == db::EngineKind::SQLite) return sqliteFile();
-    const db::ConnectionSpec spec = db::ConnectionSpec::parse(serverConnectionString(kServerDatabase));
+    const db::ConnectionSpec spec = db::ConnectionSpec::parse(serverConnectionString(serverDatabase()));
     QString conninfo = QStringLiteral("dbname=") + spec.database;
     if (!spec.host.isEmpty()) conninfo += QStringLiteral(" host=") + spec.host;
     if (spec.port) conninfo += QStringLiteral(" port=") + QString::number(spec.port);
@@ -271,12 +402,43 @@ QString largeDatabase(db::EngineKind engine, const LargeDbSize& size) {
     const QString connection = engine == db::EngineKind::SQLite
                                    ? QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
                                          db::quoteConnectionValue(sqliteFile())
-                                   : serverConnectionString(kServerDatabase);
+                                   : serverConnectionString(serverDatabase());
     if (!complete(connection, size)) {
         if (engine == db::EngineKind::SQLite)
             generateSqlite(size);
         else
             generatePostgres(size);
+    }
+    return connection;
+}
+
+QString largeFleetDatabase(db::EngineKind engine, const LargeDbSize& size) {
+    const QString connection = largeDatabase(engine, size);
+    db::Connection c;
+    c.open(connection);
+    for (const RegisterRows& table : registerRows()) {
+        const QString name = QString::fromUtf8(table.table);
+        db::Dataset count(&c);
+        count.open(QStringLiteral("select count(*) as n from ") + name);
+        if (count.fieldByName(QStringLiteral("n")).asInteger() == table.count) continue;
+        std::fprintf(stderr, "filling %s ...\n", table.table);
+        c.execute(QStringLiteral("delete from ") + name);
+        const auto produce = [&](const RowWriter& w) { registerRowsOf(table, size.vehicles, w); };
+        if (engine == db::EngineKind::SQLite) {
+            sqlite3* handle = nullptr;
+            sqlite3_open_v2(sqliteFile().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(handle, 60000);
+            sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr);
+            sqliteBulk(handle, name, table.columns, produce);
+            sqlite3_exec(handle, "commit; analyze", nullptr, nullptr, nullptr);
+            sqlite3_close(handle);
+        } else {
+            PGconn* conn = PQconnectdb(largeDatabaseNativeTarget(engine).toUtf8().constData());
+            if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn));
+            pgBulk(conn, name, table.columns, produce);
+            PQclear(PQexec(conn, (QStringLiteral("analyze ") + name).toUtf8().constData()));
+            PQfinish(conn);
+        }
     }
     return connection;
 }

@@ -17,5 +17,9 @@ struct LargeDbSize {
 // database "kt_bench_large" lives on the server named by KARTOVIA_TEST_PG_SERVER.
 QString largeDatabase(db::EngineKind engine, const LargeDbSize& size = LargeDbSize());
 
+// The large database with the fleet's registers filled besides: 1,000,000 rows over fuelling, servicing,
+// repairs, insurance, violations and accidents, added to an existing large database when they are missing.
+QString largeFleetDatabase(db::EngineKind engine, const LargeDbSize& size = LargeDbSize());
+
 // The same for a native handle of the engine's own C API (the file path, or a libpq conninfo).
 QString largeDatabaseNativeTarget(db::EngineKind engine);

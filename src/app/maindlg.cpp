@@ -22,6 +22,7 @@
 #include "app/maintenance.h"
 #include "app/pausedlg.h"
 #include "app/quitdlg.h"
+#include "app/reminders.h"
 #include "app/setcarddlg.h"
 #include "app/userdlg.h"
 #include "data/session.h"
@@ -292,6 +293,7 @@ void TfrmMain::registerScreens() {
     registerPartiesScreens(*registry_);
     registerRentalScreens(*registry_);
     registerMoneyScreens(*registry_);
+    installReminders(*this, session_);
     registerOperations();
 }
 

@@ -161,12 +161,12 @@ TEST_F(MainWindowTest, PresetsFollowTheCommandMap) {
 // Commands whose screens are not there yet are disabled; one registration enables every command of a
 // screen, and the command shows it with its preset through the modal runner.
 TEST_F(MainWindowTest, ScreensArriveByRegistration) {
-    for (const char* item :
-         {"系统管理/管理员设置", "系统管理/读写卡器端口设置", "数据维护/修改口令", "数据维护/数据备份",
-          "系统管理/退出", "系统管理/系统初始化", "车辆管理/车辆入库", "人员管理/会员档案",
-          "人员管理/客户档案", "人员管理/司机档案", "租车管理/车辆出租"})
+    for (const char* item : {"系统管理/管理员设置", "系统管理/读写卡器端口设置", "数据维护/修改口令",
+                             "数据维护/数据备份", "系统管理/退出", "系统管理/系统初始化", "车辆管理/车辆入库",
+                             "人员管理/会员档案", "人员管理/客户档案", "人员管理/司机档案",
+                             "车辆管理/车辆加油", "系统查询/车保明细查询", "系统管理/提醒设置", "租车管理/车辆出租"})
         EXPECT_TRUE(main->menuItem(QString::fromUtf8(item))->isEnabled()) << item;
-    for (const char* item : {"账目统计/今日账目", "车辆管理/车辆加油", "租车管理/还车结算"})
+    for (const char* item : {"账目统计/今日账目"})
         EXPECT_FALSE(main->menuItem(QString::fromUtf8(item))->isEnabled()) << item;
     EXPECT_FALSE(main->toolButton(QStringLiteral("账目统计/本周账目"))->isEnabled());
     EXPECT_FALSE(main->registry().run(QStringLiteral("本周账目")));
@@ -237,6 +237,7 @@ TEST_F(MainWindowTest, CheckedCommandsNeedTheirCheck) {
     std::vector<ScreenPreset> made;
     standIn(QStringLiteral("Tfrmoutlimit"), &made);
     EXPECT_TRUE(main->menuItem(QStringLiteral("租车管理/租赁到期"))->isEnabled());
+    main->registry().setCheck(QStringLiteral("CheckLeaseExpiry"), nullptr);
     EXPECT_FALSE(main->toolButton(QStringLiteral("到期提醒/租赁到期提醒"))->isEnabled());
 
     bool found = false;

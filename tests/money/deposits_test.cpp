@@ -116,7 +116,7 @@ TEST_P(DepositsTest, ListsProcessesAndDeletesDeposits) {
     EXPECT_EQ(fakes.modal->pendingScripts(), 0u);
 
     list.ExcelClick();
-    const std::vector<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
+    const QList<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
     ASSERT_EQ(sheet.size(), 5u);
     EXPECT_EQ(sheet[0].value(0), QStringLiteral("违章押金明细"));
     EXPECT_TRUE(sheet[4].contains(QStringLiteral("2024031000001")));

@@ -265,7 +265,7 @@ TEST_P(InstallmentListTest, ExportsPrintsTheListAndTheReceiptAndAddsThroughTheSe
     list.FormShow();
     list.ExcelClick();
     ASSERT_TRUE(fakes.messages->empty()) << lastMessage().toStdString();
-    const std::vector<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
+    const QList<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
     // The title, a blank row, the field names, the rows.
     ASSERT_EQ(sheet.size(), 5u);
     EXPECT_EQ(sheet[0].value(0), QStringLiteral("分期结算数据"));

@@ -131,7 +131,7 @@ TEST_P(OtherMoneyTest, ListsDeletesExportsAndPrintsAndHasAReadOnlyVariant) {
     EXPECT_EQ(list.query().fieldByName("备注").asString(), QStringLiteral("卖废品"));  // newest first
 
     list.ExcelClick();
-    const std::vector<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
+    const QList<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
     ASSERT_EQ(sheet.size(), 5u);
     EXPECT_EQ(sheet[0].value(0), QStringLiteral("额外收支表"));
     EXPECT_TRUE(sheet[4].contains(QStringLiteral("120.5"))) << sheet[4].join('|').toStdString();

@@ -44,8 +44,8 @@ QString pdfTextCompact(const QString& path) {
     return text;
 }
 
-std::vector<QStringList> sheetRows(const QString& path) {
-    std::vector<QStringList> rows;
+QList<QStringList> sheetRows(const QString& path) {
+    QList<QStringList> rows;
     static const QString python = pythonWithOpenpyxl();
     if (python.isEmpty()) {
         ADD_FAILURE() << "no python3 with openpyxl to read the workbook back";
@@ -65,4 +65,10 @@ std::vector<QStringList> sheetRows(const QString& path) {
         rows.push_back(cells);
     }
     return rows;
+}
+
+void PdfPreviewOutput::preview(report::Document& document) {
+    FakeReportOutput::preview(document);
+    lastPdf_ = directory_ + QStringLiteral("/preview%1.pdf").arg(++count_);
+    EXPECT_TRUE(report::writePdf(document, lastPdf_));
 }

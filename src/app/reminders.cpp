@@ -1,0 +1,76 @@
+#include "app/reminders.h"
+
+#include "app/maindlg.h"
+#include "app/outlimitdlg.h"
+#include "app/warnsetdlg.h"
+#include "data/commandregistry.h"
+#include "data/session.h"
+#include "data/sqltext.h"
+#include "fleet/fleetrules.h"
+#include "fleet/warnycdlg.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+
+namespace {
+const QString kWarn = QStringLiteral("WARN");
+}
+
+QString Reminders::overdueSql(Session& session) {
+    const int days = fleet::warnDays(session, QStringLiteral("SRD"));
+    return QStringLiteral("select * from [车辆出租] where [还车时间]<=") +
+           sqlDate(session, session.clock().today().addDays(-days)) + QStringLiteral(" and [状态]=") +
+           sqlString(session, QStringLiteral("未结算"));
+}
+
+bool Reminders::any(const QString& sql, const QString& noneText) {
+    bool found = false;
+    try {
+        db::Dataset rows(&session_.connection());
+        rows.open(sql);
+        found = !rows.isEmpty();
+    } catch (const db::DbError& e) {
+        session_.messages().error(e.fullText());
+        return false;
+    }
+    if (!found) session_.messages().information(noneText);
+    return found;
+}
+
+bool Reminders::CheckLeaseExpiry() {
+    return any(overdueSql(session_), QStringLiteral("暂无租赁到期的记录！"));
+}
+
+bool Reminders::CheckInspectionDue() {
+    return any(Tfrmwarnyc::dueSql(session_), QStringLiteral("暂无即将验车的车辆！"));
+}
+
+bool Reminders::setting(const QString& key) {
+    try {
+        return session_.ini().ReadBool(kWarn, key);
+    } catch (const IniError&) {
+        return false;
+    }
+}
+
+void Reminders::activate(QWidget* parent) {
+    if (setting(QStringLiteral("SRW")) && CheckLeaseExpiry()) {
+        Tfrmoutlimit screen(session_, parent);
+        session_.modal().exec(screen);
+    }
+    if (setting(QStringLiteral("STW")) && CheckInspectionDue()) {
+        Tfrmwarnyc screen(session_, parent);
+        session_.modal().exec(screen);
+    }
+}
+
+void installReminders(TfrmMain& main, Session& session) {
+    CommandRegistry& registry = main.registry();
+    registry.registerDialog<Tfrmwarnset>(QStringLiteral("Tfrmwarnset"));
+    registry.registerDialog<Tfrmoutlimit>(QStringLiteral("Tfrmoutlimit"));
+    Session* s = &session;
+    registry.setCheck(QStringLiteral("CheckLeaseExpiry"), [s] { return Reminders(*s).CheckLeaseExpiry(); });
+    registry.setCheck(QStringLiteral("CheckInspectionDue"),
+                      [s] { return Reminders(*s).CheckInspectionDue(); });
+    TfrmMain* window = &main;
+    main.setActivationHandler([s, window] { Reminders(*s).activate(window); });
+}
