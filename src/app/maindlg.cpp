@@ -27,6 +27,7 @@
 #include "data/session.h"
 #include "fleet/fleetscreens.h"
 #include "parties/partiesscreens.h"
+#include "reports/reportsscreens.h"
 #include "platform/db/dberror.h"
 
 // The built-in picture lives in the program's resources (a static library's resources are registered by
@@ -273,6 +274,7 @@ void TfrmMain::registerScreens() {
     registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
     registerFleetScreens(*registry_);
     registerPartiesScreens(*registry_);
+    registerReportsScreens(*registry_);
     registerOperations();
 }
 
