@@ -8,35 +8,47 @@ namespace history {
 
 const std::vector<const char*> kVehicles = {"京A001", "京A002", "京A003", "京A004", "京A005",
                                             "京A006", "京A007", "京A008", "京A009", "京A010",
-                                            "京A011", "京A012", "京B'01",  "京B\"02"};
+                                            "京A011", "京A012", "京B'01", "京B\"02"};
 
 const std::vector<Party> kParties = {
-    {true, "00001", "张三"}, {true, "00002", "李四"}, {true, "00003", "张三"},
+    {true, "00001", "张三"},  {true, "00002", "李四"},  {true, "00003", "张三"},
     {false, "00001", "王五"}, {false, "00002", "赵六"},
 };
 
 const std::vector<Rental> kRentals = {
     // returned today, settled
-    {"2024031500001", "普通", "00001", "京A001/", "已结算", "3000", "500", false, "2024-03-15", "2024-03-15 10:00:00"},
+    {"2024031500001", "普通", "00001", "京A001/", "已结算", "3000", "500", false, "2024-03-15",
+     "2024-03-15 10:00:00"},
     // paid in stages, returned today: its money counts by installment
-    {"2024031100001", "会员", "00001", "京A002/", "已结算", "2000", "800", true, "2024-03-11", "2024-03-15 09:00:00"},
+    {"2024031100001", "会员", "00001", "京A002/", "已结算", "2000", "800", true, "2024-03-11",
+     "2024-03-15 09:00:00"},
     // still out, something received: counts today
-    {"2024031300001", "会员", "00002", "京A003/京A004/", "未结算", "1500", "120", false, "2024-03-13", nullptr},
+    {"2024031300001", "会员", "00002", "京A003/京A004/", "未结算", "1500", "120", false, "2024-03-13",
+     nullptr},
     // the last second of the week's first day
-    {"2024031000001", "普通", "00002", "京A005/", "已结算", "1000", "260.5", false, "2024-03-10", "2024-03-10 23:59:59"},
+    {"2024031000001", "普通", "00002", "京A005/", "已结算", "1000", "260.5", false, "2024-03-10",
+     "2024-03-10 23:59:59"},
     // the last second before the week, on account
-    {"2024030900001", "会员", "00001", "京A006/", "挂帐", "800", "0", false, "2024-03-09", "2024-03-09 23:59:59"},
+    {"2024030900001", "会员", "00001", "京A006/", "挂帐", "800", "0", false, "2024-03-09",
+     "2024-03-09 23:59:59"},
     // the month's first moment
-    {"2024022800001", "会员", "00003", "京A007/", "已结算", "500", "1000.3333", false, "2024-02-28", "2024-03-01 00:00:00"},
-    {"2024020100001", "普通", "00001", "京A008/", "已结算", "600", "450", false, "2024-02-01", "2024-02-02 12:00:00"},
+    {"2024022800001", "会员", "00003", "京A007/", "已结算", "500", "1000.3333", false, "2024-02-28",
+     "2024-03-01 00:00:00"},
+    {"2024020100001", "普通", "00001", "京A008/", "已结算", "600", "450", false, "2024-02-01",
+     "2024-02-02 12:00:00"},
     // paid in stages, still out, registered with a time of day
-    {"2024031400001", "会员", "00002", "京A009/", "部分结算", "700", "200", true, "2024-03-14 09:00:00", nullptr},
+    {"2024031400001", "会员", "00002", "京A009/", "部分结算", "700", "200", true, "2024-03-14 09:00:00",
+     nullptr},
     // returned after today
-    {"2024031500002", "普通", "00002", "京A010/", "已结算", "100", "99", false, "2024-03-15", "2024-03-16 00:00:00"},
+    {"2024031500002", "普通", "00002", "京A010/", "已结算", "100", "99", false, "2024-03-15",
+     "2024-03-16 00:00:00"},
     // a member number no member has
-    {"2024031400002", "会员", "00009", "京A011/", "已结算", "0", "50", false, "2024-03-14", "2024-03-14 08:00:00"},
-    {"2024012000001", "会员", "00001", "京A011/", "已结算", "0", "66", false, "2024-01-20", "2024-01-21 10:00:00"},
-    {"2023120100001", "普通", "00002", "京A012/", "已结算", "0", "10", false, "2023-12-01", "2023-12-02 10:00:00"},
+    {"2024031400002", "会员", "00009", "京A011/", "已结算", "0", "50", false, "2024-03-14",
+     "2024-03-14 08:00:00"},
+    {"2024012000001", "会员", "00001", "京A011/", "已结算", "0", "66", false, "2024-01-20",
+     "2024-01-21 10:00:00"},
+    {"2023120100001", "普通", "00002", "京A012/", "已结算", "0", "10", false, "2023-12-01",
+     "2023-12-02 10:00:00"},
 };
 
 const std::vector<Installment> kInstallments = {
@@ -57,8 +69,8 @@ const std::vector<ViolationDeposit> kViolationDeposits = {
 };
 
 const std::vector<Extra> kExtras = {
-    {"2024-03-15", "支出", "88.8", "京A001"},  {"2024-03-14", "收入", "500", "京A001"},
-    {"2024-03-02", "支出", "120", ""},         {"2024-02-15", "支出", "60", "京A002"},
+    {"2024-03-15", "支出", "88.8", "京A001"}, {"2024-03-14", "收入", "500", "京A001"},
+    {"2024-03-02", "支出", "120", ""},        {"2024-02-15", "支出", "60", "京A002"},
     {"2024-03-13", "支出", "40", "京X999"},
 };
 
@@ -73,7 +85,8 @@ const std::vector<RegisterCost> kRegisterCosts = {
     {Register::Repair, "京B\"02", "2024-03-15", "2024-03-15 16:45:00", "330.3333"},
 };
 
-const std::vector<Insurance> kInsurances = {{"京A004", "2024-03-15", "2500"}, {"京A001", "2023-03-15", "2400"}};
+const std::vector<Insurance> kInsurances = {{"京A004", "2024-03-15", "2500"},
+                                            {"京A001", "2023-03-15", "2400"}};
 
 const std::vector<Penalty> kPenalties = {
     {false, "京A001", "2024-03-15", "200"},
@@ -83,15 +96,20 @@ const std::vector<Penalty> kPenalties = {
 };
 
 const std::vector<RankingRow> kRankingRows = {
-    {"京A001", "2024-03-10", 2, 48, "200"},  {"京A002", "2024-03-11", 3, 72, "300"},
-    {"京A003", "2024-03-12", 4, 96, "400"},  {"京A004", "2024-03-13", 5, 120, "500"},
-    {"京A005", "2024-03-14", 6, 144, "600"}, {"京A006", "2024-03-15", 7, 168, "700"},
-    {"京A007", "2024-03-15", 8, 192, "800"}, {"京A008", "2024-03-09", 9, 216, "900"},
-    {"京A009", "2024-03-01", 10, 240, "1000"}, {"京A010", "2024-02-29", 11, 264, "1100.25"},
-    {"京A011", "2024-03-14", 1, 0.5, "30"},    // one short rental: kept by the clean-up
-    {"京A012", nullptr, 13, 26, "40"},         // no day: today
+    {"京A001", "2024-03-10", 2, 48, "200"},
+    {"京A002", "2024-03-11", 3, 72, "300"},
+    {"京A003", "2024-03-12", 4, 96, "400"},
+    {"京A004", "2024-03-13", 5, 120, "500"},
+    {"京A005", "2024-03-14", 6, 144, "600"},
+    {"京A006", "2024-03-15", 7, 168, "700"},
+    {"京A007", "2024-03-15", 8, 192, "800"},
+    {"京A008", "2024-03-09", 9, 216, "900"},
+    {"京A009", "2024-03-01", 10, 240, "1000"},
+    {"京A010", "2024-02-29", 11, 264, "1100.25"},
+    {"京A011", "2024-03-14", 1, 0.5, "30"},  // one short rental: kept by the clean-up
+    {"京A012", nullptr, 13, 26, "40"},       // no day: today
     {"京A001", "2024-02-05", 20, 72, "300"},
-    {"京A001", "2024-03-15", 0, 5, "0"},       // lowered to nothing by a deletion: cleaned up
+    {"京A001", "2024-03-15", 0, 5, "0"},  // lowered to nothing by a deletion: cleaned up
 };
 
 db::Money money(const char* text) {
@@ -144,7 +162,9 @@ std::array<db::Money, 18> accountFigures(const std::optional<reports::DayRange>&
         if (within(range, e.day)) (same(e.kind, "支出") ? expense : income) += money(e.amount);
     for (const RegisterCost& c : kRegisterCosts) {
         if (!within(range, c.registered)) continue;
-        (c.kind == Register::Fuel ? fuel : c.kind == Register::Repair ? repairs : servicing) += money(c.amount);
+        (c.kind == Register::Fuel     ? fuel
+         : c.kind == Register::Repair ? repairs
+                                      : servicing) += money(c.amount);
     }
     for (const Insurance& i : kInsurances)
         if (within(range, i.day)) insurance += money(i.amount);
@@ -154,9 +174,24 @@ std::array<db::Money, 18> accountFigures(const std::optional<reports::DayRange>&
     const db::Money deposits = rentalDeposits + reservationDeposits + violationDeposits;
     const db::Money spent = fuel + repairs + servicing + insurance + fines + accidents + expense;
     const db::Money in = deposits + rent + income;
-    return {rent,    rentalDeposits, reservationDeposits, violationDeposits, deposits, deducted,
-            refunded, expense,       income,              fuel,              repairs,  servicing,
-            insurance, fines,        accidents,           in,                spent,    in - spent - deposits};
+    return {rent,
+            rentalDeposits,
+            reservationDeposits,
+            violationDeposits,
+            deposits,
+            deducted,
+            refunded,
+            expense,
+            income,
+            fuel,
+            repairs,
+            servicing,
+            insurance,
+            fines,
+            accidents,
+            in,
+            spent,
+            in - spent - deposits};
 }
 
 std::vector<CostLine> vehicleCosts(const std::optional<reports::DayRange>& range,
@@ -168,9 +203,12 @@ std::vector<CostLine> vehicleCosts(const std::optional<reports::DayRange>& range
         CostLine line{vehicle, {}};
         for (const RegisterCost& c : kRegisterCosts)
             if (vehicle == QString::fromUtf8(c.plate) && within(range, c.day))
-                line.costs[c.kind == Register::Fuel ? 0 : c.kind == Register::Servicing ? 1 : 2] += money(c.amount);
+                line.costs[c.kind == Register::Fuel        ? 0
+                           : c.kind == Register::Servicing ? 1
+                                                           : 2] += money(c.amount);
         for (const Insurance& i : kInsurances)
-            if (vehicle == QString::fromUtf8(i.plate) && within(range, i.day)) line.costs[3] += money(i.amount);
+            if (vehicle == QString::fromUtf8(i.plate) && within(range, i.day))
+                line.costs[3] += money(i.amount);
         for (const Extra& e : kExtras)
             if (same(e.kind, "支出") && vehicle == QString::fromUtf8(e.plate) && within(range, e.day))
                 line.costs[4] += money(e.amount);
@@ -194,7 +232,8 @@ std::vector<VehicleRank> vehicleRanking(const std::optional<reports::DayRange>& 
     }
     std::vector<VehicleRank> out;
     for (const auto& [plate, v] : by) out.push_back(v);
-    std::stable_sort(out.begin(), out.end(), [](const VehicleRank& a, const VehicleRank& b) { return a.count > b.count; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const VehicleRank& a, const VehicleRank& b) { return a.count > b.count; });
     return out;
 }
 
@@ -210,7 +249,8 @@ std::vector<PartyRank> partyRanking(bool members, const std::optional<reports::D
             QString stored = QString::fromUtf8(r.registered);
             if (stored.size() == 10) stored += QStringLiteral(" 00:00:00");
             const QDateTime registered = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            if (range && (registered < range->from.startOfDay() || registered > range->to.startOfDay())) continue;
+            if (range && (registered < range->from.startOfDay() || registered > range->to.startOfDay()))
+                continue;
             ++rank.rentals;
             rank.amount += money(r.received);
         }
@@ -232,24 +272,26 @@ void HistoryTest::insertRow(const QString& table, const QStringList& columns, co
 
 void HistoryTest::insertHistory() {
     using namespace history;
-    for (const char* v : kVehicles)
-        insertRow("车辆档案", {"车牌号", "状态"}, {text(v), text("待租")});
+    for (const char* v : kVehicles) insertRow("车辆档案", {"车牌号", "状态"}, {text(v), text("待租")});
     for (const Party& p : kParties)
         insertRow(p.member ? "会员档案" : "客户档案", {p.member ? "会员编号" : "客户编号", "姓名"},
                   {text(p.number), text(p.name)});
     for (const Rental& r : kRentals)
         insertRow("车辆出租",
-                  {"合同号", "客户类型", "客户编号", "车牌号", "状态", "押金", "实收金额", "分期结算", "登记日期",
-                   "实际还车时间"},
+                  {"合同号", "客户类型", "客户编号", "车牌号", "状态", "押金", "实收金额", "分期结算",
+                   "登记日期", "实际还车时间"},
                   {text(r.contract), text(r.kind), text(r.party), text(r.plates), text(r.state), r.deposit,
                    r.received, boolean(r.staged), date(r.registered), date(r.returned)});
     for (const Installment& i : kInstallments)
-        insertRow("分期结算", {"关联合同", "结算日期", "结算金额"}, {text(i.contract), date(i.day), i.amount});
+        insertRow("分期结算", {"关联合同", "结算日期", "结算金额"},
+                  {text(i.contract), date(i.day), i.amount});
     for (const Reservation& r : kReservations)
-        insertRow("车辆预租", {"合同号", "押金", "登记日期"}, {text("2024031500001"), r.deposit, date(r.registered)});
+        insertRow("车辆预租", {"合同号", "押金", "登记日期"},
+                  {text("2024031500001"), r.deposit, date(r.registered)});
     for (const ViolationDeposit& v : kViolationDeposits)
         insertRow("违章押金", {"合同编号", "交纳日期", "交纳金额", "扣除金额", "已处理", "处理日期"},
-                  {text(v.contract), date(v.taken), v.amount, v.deducted, boolean(v.processed), date(v.processedOn)});
+                  {text(v.contract), date(v.taken), v.amount, v.deducted, boolean(v.processed),
+                   date(v.processedOn)});
     for (const Extra& e : kExtras)
         insertRow("额外收支", {"日期", "收支类型", "金额", "涉及车辆", "备注"},
                   {date(e.day), text(e.kind), e.amount, text(e.plate), text("备注")});

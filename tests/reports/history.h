@@ -4,11 +4,15 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "app/commandmap.h"
+#include "data/commandregistry.h"
 #include "platform/db/money.h"
 #include "reports/period.h"
+#include "reports/reportsscreens.h"
 #include "support/sessiontest.h"
 
 // A small counter history around Friday 2024-03-15 (the fake clock's today), written straight into the
@@ -143,7 +147,24 @@ class HistoryTest : public SessionTest {
     void insertHistory();
     // Writes one row; values are SQL literals of the program's dialect.
     void insertRow(const QString& table, const QStringList& columns, const QStringList& values);
-    QString text(const char* value) const { return value ? s(QString::fromUtf8(value)) : QStringLiteral("null"); }
-    QString date(const char* value) const { return value ? d(QString::fromUtf8(value)) : QStringLiteral("null"); }
+    QString text(const char* value) const {
+        return value ? s(QString::fromUtf8(value)) : QStringLiteral("null");
+    }
+    QString date(const char* value) const {
+        return value ? d(QString::fromUtf8(value)) : QStringLiteral("null");
+    }
     QString boolean(bool value) const { return value ? trueLiteral() : falseLiteral(); }
+
+    // Runs a command of the main window as the main window does (its preset, its caption, shown modally);
+    // the script drives the screen while it is shown.
+    template <class Screen>
+    void runCommand(const QString& name, std::function<void(Screen&)> script) {
+        CommandRegistry registry(*session, nullptr);
+        for (CommandEntry& e : mainWindowCommands()) registry.add(std::move(e));
+        registerReportsScreens(registry);
+        fakes.modal->push<Screen>(std::move(script));
+        EXPECT_TRUE(registry.run(name)) << name.toStdString();
+        EXPECT_EQ(fakes.modal->pendingScripts(), 0u);
+    }
+    void setToday(const QDate& day) { fakes.clock->set(QDateTime(day, QTime(10, 30))); }
 };

@@ -17,7 +17,8 @@ namespace {
 QString texts(const std::array<db::Money, 18>& figures) {
     QStringList out;
     for (size_t i = 0; i < figures.size(); ++i)
-        out << reports::AccountFigures::labels()[static_cast<int>(i)] + QLatin1Char('=') + figures[i].toString();
+        out << reports::AccountFigures::labels()[static_cast<int>(i)] + QLatin1Char('=') +
+                   figures[i].toString();
     return out.join(QStringLiteral(", "));
 }
 
@@ -37,7 +38,8 @@ class StatisticsTest : public HistoryTest {
             q.moveTo(r);
             QStringList cells;
             for (int c = 0; c < q.fieldCount(); ++c)
-                cells << (db::isNumeric(q.fieldDef(c).type) ? q.field(c).asMoney().toString() : q.field(c).asString());
+                cells << (db::isNumeric(q.fieldDef(c).type) ? q.field(c).asMoney().toString()
+                                                            : q.field(c).asString());
             out << cells.join(u'|');
         }
         return out;
@@ -51,8 +53,9 @@ const DayRange kMonth{QDate(2024, 3, 1), history::kToday};
 const DayRange kFebruary{QDate(2024, 2, 1), QDate(2024, 2, 29)};
 
 TEST_P(StatisticsTest, AccountFiguresBalanceTheBooks) {
-    for (const std::optional<DayRange>& range : {std::optional<DayRange>(kTodayOnly), std::optional(kWeek),
-                                                 std::optional(kMonth), std::optional(kFebruary), kUnbounded}) {
+    for (const std::optional<DayRange>& range :
+         {std::optional<DayRange>(kTodayOnly), std::optional(kWeek), std::optional(kMonth),
+          std::optional(kFebruary), kUnbounded}) {
         SCOPED_TRACE(range ? range->from.toString().toStdString() + " - " + range->to.toString().toStdString()
                            : std::string("all"));
         const std::array<db::Money, 18> expected = history::accountFigures(range);
@@ -70,28 +73,32 @@ TEST_P(StatisticsTest, AccountFiguresBalanceTheBooks) {
     // An empty period: every figure 0.
     const std::array<db::Money, 18> none =
         figures(DayRange{QDate(2030, 1, 1), QDate(2030, 1, 31)}, StatementForm::IndexFriendly);
-    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](db::Money m) { return m.isZero(); })) << texts(none).toStdString();
+    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](db::Money m) { return m.isZero(); }))
+        << texts(none).toStdString();
 }
 
 // The half-open ranges give what the date-only comparisons give, statement by statement, over periods whose
 // ends fall on every edge of the history (first and last second of a day, rows without a date, today,
 // the day after, an inverted period).
 TEST_P(StatisticsTest, IndexFriendlyFormsCountAsDefined) {
-    const QList<QDate> days = {QDate(2024, 1, 21), QDate(2024, 2, 29), QDate(2024, 3, 1),  QDate(2024, 3, 9),
-                               QDate(2024, 3, 10), QDate(2024, 3, 14), QDate(2024, 3, 15), QDate(2024, 3, 16)};
+    const QList<QDate> days = {QDate(2024, 1, 21), QDate(2024, 2, 29), QDate(2024, 3, 1),
+                               QDate(2024, 3, 9),  QDate(2024, 3, 10), QDate(2024, 3, 14),
+                               QDate(2024, 3, 15), QDate(2024, 3, 16)};
     int periods = 0;
     for (const QDate& from : days)
         for (const QDate& to : days) {
             if (from > to && from != QDate(2024, 3, 16)) continue;
             const DayRange range{from, to};
-            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " - " + to.toString(Qt::ISODate).toStdString());
+            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " - " +
+                         to.toString(Qt::ISODate).toStdString());
             const QStringList defined =
                 reports::accountStatements(session->bast(), range, history::kToday, StatementForm::AsDefined);
-            const QStringList friendly =
-                reports::accountStatements(session->bast(), range, history::kToday, StatementForm::IndexFriendly);
+            const QStringList friendly = reports::accountStatements(session->bast(), range, history::kToday,
+                                                                    StatementForm::IndexFriendly);
             ASSERT_EQ(defined.size(), reports::AccountSourceCount);
             for (int i = 0; i < defined.size(); ++i) EXPECT_EQ(rowsOf(friendly[i]), rowsOf(defined[i])) << i;
-            for (const std::optional<QString>& plate : {std::optional<QString>(), std::optional<QString>("京A001")})
+            for (const std::optional<QString>& plate :
+                 {std::optional<QString>(), std::optional<QString>("京A001")})
                 EXPECT_EQ(rowsOf(reports::vehicleRankingSql(session->bast(), range, plate, history::kToday,
                                                             StatementForm::IndexFriendly)),
                           rowsOf(reports::vehicleRankingSql(session->bast(), range, plate, history::kToday,
@@ -123,7 +130,8 @@ TEST_P(StatisticsTest, VehicleCostsPerVehicle) {
     EXPECT_EQ(actual(kMonth), expected(kMonth));
     // Plates holding either delimiter are written as one literal.
     for (const char* plate : {"京B'01", "京B\"02"})
-        EXPECT_EQ(actual(kUnbounded, QString::fromUtf8(plate)), expected(kUnbounded, QString::fromUtf8(plate)))
+        EXPECT_EQ(actual(kUnbounded, QString::fromUtf8(plate)),
+                  expected(kUnbounded, QString::fromUtf8(plate)))
             << plate;
     EXPECT_TRUE(actual(kUnbounded, QStringLiteral("京A012")).isEmpty());
     // The month's last day counts whole: the fuel of 14:00 and the repair of 16:45 today, which a comparison
@@ -139,8 +147,8 @@ TEST_P(StatisticsTest, RankingsCountAsDefined) {
     for (const std::optional<DayRange>& range : {kUnbounded, std::optional(kWeek)}) {
         QStringList expected;
         for (const history::VehicleRank& v : history::vehicleRanking(range))
-            expected << QStringList{v.plate, QString::number(v.count), db::Money::fromDouble(v.hours).toString(),
-                                    v.rent.toString()}
+            expected << QStringList{v.plate, QString::number(v.count),
+                                    db::Money::fromDouble(v.hours).toString(), v.rent.toString()}
                             .join(u'|');
         EXPECT_EQ(rowsOf(reports::vehicleRankingSql(session->bast(), range, {}, history::kToday,
                                                     StatementForm::IndexFriendly)),
@@ -149,11 +157,13 @@ TEST_P(StatisticsTest, RankingsCountAsDefined) {
             for (bool byAmount : {false, true}) {
                 QStringList parties;
                 for (const history::PartyRank& p : history::partyRanking(members, range, byAmount))
-                    parties << QStringList{p.number, p.name, QString::number(p.rentals), p.amount.toString()}.join(u'|');
-                EXPECT_EQ(rowsOf(reports::partyRankingSql(
-                              session->bast(), members ? reports::PartyKind::Member : reports::PartyKind::Customer,
-                              range, byAmount ? reports::PartyOrder::ByAmount : reports::PartyOrder::ByRentals)),
-                          parties)
+                    parties << QStringList{p.number, p.name, QString::number(p.rentals), p.amount.toString()}
+                                   .join(u'|');
+                EXPECT_EQ(
+                    rowsOf(reports::partyRankingSql(
+                        session->bast(), members ? reports::PartyKind::Member : reports::PartyKind::Customer,
+                        range, byAmount ? reports::PartyOrder::ByAmount : reports::PartyOrder::ByRentals)),
+                    parties)
                     << members << byAmount;
             }
     }

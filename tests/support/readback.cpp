@@ -14,10 +14,11 @@ namespace {
 QString ideographs(QString text) {
     static const QHash<QChar, QChar> supplement = {
         {QChar(0x2EA0), QChar(0x6C11)}, {QChar(0x2EC5), QChar(0x89C1)}, {QChar(0x2EC6), QChar(0x89D2)},
-        {QChar(0x2EC9), QChar(0x8D1D)}, {QChar(0x2ED3), QChar(0x957F)}, {QChar(0x2ED4), QChar(0x95E8)},
-        {QChar(0x2EDA), QChar(0x9875)}, {QChar(0x2EDB), QChar(0x98CE)}, {QChar(0x2EDC), QChar(0x98DE)},
-        {QChar(0x2EDD), QChar(0x98DF)}, {QChar(0x2EE2), QChar(0x9A6C)}, {QChar(0x2EE5), QChar(0x9C7C)},
-        {QChar(0x2EE9), QChar(0x9EC4)}, {QChar(0x2EEB), QChar(0x8F66)}, {QChar(0x2EF0), QChar(0x9F99)},
+        {QChar(0x2EC9), QChar(0x8D1D)}, {QChar(0x2ECB), QChar(0x8F66)}, {QChar(0x2ED3), QChar(0x957F)},
+        {QChar(0x2ED4), QChar(0x95E8)}, {QChar(0x2EDA), QChar(0x9875)}, {QChar(0x2EDB), QChar(0x98CE)},
+        {QChar(0x2EDC), QChar(0x98DE)}, {QChar(0x2EDD), QChar(0x98DF)}, {QChar(0x2EE2), QChar(0x9A6C)},
+        {QChar(0x2EE5), QChar(0x9C7C)}, {QChar(0x2EE9), QChar(0x9EC4)}, {QChar(0x2EEB), QChar(0x8F66)},
+        {QChar(0x2EF0), QChar(0x9F99)},
     };
     for (QChar& c : text) {
         if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
