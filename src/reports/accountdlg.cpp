@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "data/session.h"
@@ -17,22 +15,15 @@
 
 using reports::AccountFigures;
 
-namespace {
-
-QString dayWithWeekday(const QDate& day) {
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + reports::weekdayName(day);
-}
-
-}  // namespace
-
-Tfrmaccount::Tfrmaccount(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
-    setWindowTitle(QStringLiteral("账目统计"));
+Tfrmaccount::Tfrmaccount(Session& session, QWidget* parent)
+    : StatisticsScreen(session, QStringLiteral("账目统计"), {QStringLiteral("%1 %2"), QStringLiteral(" ")},
+                       parent) {
     auto* layout = new QVBoxLayout(this);
 
     auto* dateLine = new QHBoxLayout;
     Label1 = new QLabel(QStringLiteral("统计日期："), this);
     dateLine->addWidget(Label1);
-    period = std::make_unique<reports::PeriodControls>(this, dateLine);
+    makePeriod(this, dateLine);
     dateLine->addStretch(1);
     layout->addLayout(dateLine);
 
@@ -53,50 +44,7 @@ Tfrmaccount::Tfrmaccount(Session& session, QWidget* parent) : QDialog(parent), s
     Chart1->setTitle(QStringLiteral("账目总汇"));
     Chart1->setMinimumHeight(280);
     layout->addWidget(Chart1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("开始统计"), this);
-    Button2 = new QPushButton(QStringLiteral("打印报表"), this);
-    Button3 = new QPushButton(QStringLiteral("关闭退出"), this);
-    for (QPushButton* b : {Button1, Button2, Button3}) buttons->addWidget(b);
-    layout->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &Tfrmaccount::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &Tfrmaccount::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &Tfrmaccount::Button3Click);
-}
-
-void Tfrmaccount::applyPreset(const ScreenPreset& preset) {
-    periodWord_ = preset.period;
-    if (periodWord_ && !periodWord_->isEmpty()) setWindowTitle(*periodWord_);
-}
-
-void Tfrmaccount::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void Tfrmaccount::FormShow() {
-    const QDate today = session_.clock().today();
-    switch (reports::periodKindOf(periodWord_)) {
-        case reports::PeriodKind::Today:
-            period->showLabels(dayWithWeekday(today), QString(), today, today);
-            break;
-        case reports::PeriodKind::Week: {
-            const QDate start = reports::weekStart(today);
-            period->showLabels(dayWithWeekday(start), dayWithWeekday(today), start, today);
-            break;
-        }
-        case reports::PeriodKind::Month:
-            period->showLabels(today.toString(QStringLiteral("yyyy-MM-01 ")),
-                               today.toString(QStringLiteral("yyyy-MM-dd ")), reports::monthStart(today),
-                               today);
-            Button1->setFocus();
-            break;
-        case reports::PeriodKind::History:
-            period->showBoxes();
-            break;
-    }
+    layout->addLayout(makeButtons());
 }
 
 QLineEdit* Tfrmaccount::figureBox(const QString& label) const {
@@ -109,12 +57,12 @@ QLineEdit* Tfrmaccount::figureBox(const QString& label) const {
 void Tfrmaccount::Button1Click() {
     try {
         const QStringList statements =
-            reports::accountStatements(session_.bast(), period->range(), session_.clock().today(),
+            reports::accountStatements(session().bast(), period->range(), session().clock().today(),
                                        reports::StatementForm::IndexFriendly);
-        showFigures(reports::computeAccountFigures(session_.connection(), statements));
+        showFigures(reports::computeAccountFigures(session().connection(), statements));
     } catch (const db::DbError& e) {
         clearFigures();
-        session_.messages().error(e.fullText());
+        session().messages().error(e.fullText());
     }
 }
 
@@ -156,15 +104,11 @@ std::unique_ptr<report::FixedForm> Tfrmaccount::buildReport() const {
     for (int i = 0; i < AccountFigures::kCount; ++i)
         form->setField(AccountFigures::labels()[i], Edit[static_cast<size_t>(i)]->text());
     form->setField(QStringLiteral("打印日期"),
-                   session_.clock().today().toString(QStringLiteral("yyyy-MM-dd")));
+                   session().clock().today().toString(QStringLiteral("yyyy-MM-dd")));
     return form;
 }
 
 void Tfrmaccount::Button2Click() {
     const std::unique_ptr<report::FixedForm> form = buildReport();
-    session_.report().preview(*form);
-}
-
-void Tfrmaccount::Button3Click() {
-    close();
+    session().report().preview(*form);
 }

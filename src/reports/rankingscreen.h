@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "data/commandregistry.h"
 #include "platform/report/report.h"
-#include "reports/period.h"
+#include "reports/statisticsscreen.h"
 
 class QGroupBox;
 class QHBoxLayout;
-class QPushButton;
 class QTabWidget;
-class Session;
 
 namespace db {
 class Dataset;
@@ -28,8 +24,8 @@ struct FooterItem;
 
 // What the ranking screens share: the period ("选择统计日期", the boxes or the labels of a weekly or monthly
 // ranking), the pages "列表统计" (the ranked list with its footer) and "视图统计" (a bar chart of the first
-// ten rows), the buttons "开始统计", "打印报表", "关闭退出", and the printed list.
-class RankingScreen : public QDialog, public PresetScreen {
+// ten rows), the buttons, and the printed list.
+class RankingScreen : public StatisticsScreen {
     Q_OBJECT
   public:
     struct Config {
@@ -43,18 +39,10 @@ class RankingScreen : public QDialog, public PresetScreen {
     RankingScreen(Session& session, Config config, QWidget* parent = nullptr);
     ~RankingScreen() override;
 
-    // The period word; also the caption.
-    void applyPreset(const ScreenPreset& preset) override;
-    const std::optional<QString>& periodWord() const { return periodWord_; }
-
-    QGroupBox* GroupBox1;  // "选择统计日期"
-    std::unique_ptr<reports::PeriodControls> period;
+    QGroupBox* GroupBox1;      // "选择统计日期"
     QTabWidget* PageControl1;  // "列表统计", "视图统计"
     ui::Grid* DBGrid1;
     ui::BarChart* Chart1;
-    QPushButton* Button1;  // "开始统计"
-    QPushButton* Button2;  // "打印报表"
-    QPushButton* Button3;  // "关闭退出"
 
     db::Dataset& query() { return *query_; }
     // The period text of the report: "所有历史记录" when the ranking shown counted all records, otherwise the
@@ -63,16 +51,11 @@ class RankingScreen : public QDialog, public PresetScreen {
     std::unique_ptr<report::ListReport> buildReport();
 
   public Q_SLOTS:
-    virtual void FormShow();
-    virtual void Button1Click() = 0;
-    void Button2Click();
-    void Button3Click();
+    void Button2Click() override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
     // A line under the period for the screen's own choices.
     QHBoxLayout* choiceLine() const { return choiceLine_; }
-    Session& session() const { return session_; }
 
     // Opens the ranking statement, remembers the period it counted and draws the chart. A failure is
     // reported; false then.
@@ -83,10 +66,8 @@ class RankingScreen : public QDialog, public PresetScreen {
   private:
     QString currentPeriodText() const;
 
-    Session& session_;
     Config config_;
     std::unique_ptr<db::Dataset> query_;
-    std::optional<QString> periodWord_;
     std::optional<QString> countedPeriod_;  // the period text of the ranking shown
     QHBoxLayout* choiceLine_;
 };

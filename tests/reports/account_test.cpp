@@ -66,10 +66,14 @@ TEST_P(AccountTest, MenuEntriesPresetThePeriod) {
             EXPECT_EQ(p.fromLabel->isHidden(), c.from == nullptr);
             EXPECT_EQ(p.fromBox->isHidden(), c.from != nullptr);
             EXPECT_EQ(p.toBox->isHidden(), c.from != nullptr);
-            if (c.from) EXPECT_EQ(p.fromLabel->text(), QString::fromUtf8(c.from));
+            if (c.from) {
+                EXPECT_EQ(p.fromLabel->text(), QString::fromUtf8(c.from));
+            }
             EXPECT_EQ(p.toLabel->isHidden(), c.to == nullptr);
             EXPECT_EQ(p.labelsTo->isHidden(), c.to == nullptr);
-            if (c.to) EXPECT_EQ(p.toLabel->text(), QString::fromUtf8(c.to));
+            if (c.to) {
+                EXPECT_EQ(p.toLabel->text(), QString::fromUtf8(c.to));
+            }
             EXPECT_EQ(p.fromBox->value(), c.fromDay);
             EXPECT_EQ(p.toBox->value(), c.toDay);
             // Nothing is counted before "开始统计".
