@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <vector>
+
 #include "largedb.h"
 #include "platform/db/sqltranslator.h"
 
@@ -57,17 +59,25 @@ int stepPostgres(PGconn* conn, const QByteArray& sql) {
 
 void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString& programSql) {
     largeDatabase(engine);
+    runEngineLoop(state, engine, QStringList{programSql});
+}
+
+void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QStringList& programSqls) {
     const QByteArray target = largeDatabaseNativeTarget(engine).toUtf8();
-    const QByteArray sql = db::SqlTranslator::translate(programSql, engine).sql.toUtf8();
+    std::vector<QByteArray> sqls;
+    for (const QString& programSql : programSqls)
+        sqls.push_back(db::SqlTranslator::translate(programSql, engine).sql.toUtf8());
     int rows = 0;
     if (engine == db::EngineKind::SQLite) {
         sqlite3* handle = nullptr;
-        sqlite3_open_v2(target.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-        for (auto _ : state) rows = stepSqlite(handle, sql);
+        sqlite3_open_v2(target.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        for (auto _ : state)
+            for (const QByteArray& sql : sqls) rows = stepSqlite(handle, sql);
         sqlite3_close(handle);
     } else {
         PGconn* conn = PQconnectdb(target.constData());
-        for (auto _ : state) rows = stepPostgres(conn, sql);
+        for (auto _ : state)
+            for (const QByteArray& sql : sqls) rows = stepPostgres(conn, sql);
         PQfinish(conn);
     }
     state.counters["rows"] = rows;

@@ -9,18 +9,16 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
-#include "platform/db/sqlitefunctions.h"
 #include "schema/schema.h"
 
 namespace {
 
-// The server database; KARTOVIA_BENCH_PG_DATABASE names another (so that separate checkouts do not
-// regenerate each other's data while they measure).
+// The server database; KARTOVIA_BENCH_PG_DATABASE names another, so that checkouts with different schemas
+// do not share one.
 QString serverDatabase() {
     const QString name = qEnvironmentVariable("KARTOVIA_BENCH_PG_DATABASE");
     return name.isEmpty() ? QStringLiteral("kt_bench_large") : name;
@@ -94,150 +92,140 @@ void parties(int count, const RowWriter& write) {
     }
 }
 
-void rentals(int count, int vehicleCount, int partyCount, const RowWriter& write) {
+// One generated rental: the same for the rentals and for the money and counters that follow from it.
+struct RentalFacts {
+    QString contract;
+    QString plate;
+    QDateTime out;
+    QDateTime due;
+    QDateTime returned;  // invalid while the vehicle is still out
+    QString state;
+    int received = 0;
+};
+
+RentalFacts rentalFacts(int i, int vehicleCount) {
     static const QStringList states = {"已结算", "已结算", "已结算", "已结算", "挂帐", "部分结算", "未结算"};
-    const QDateTime base(QDate(2005, 1, 1), QTime(8, 0));
+    static const QDateTime base(QDate(2005, 1, 1), QTime(8, 0));
+    RentalFacts f;
+    // About 180 rentals a day, numbered per day as the counter does.
+    const int day = (i - 1) / 180;
+    f.out = base.addDays(day).addSecs((i % 180) * 240);
+    f.due = f.out.addDays(1 + i % 7);
+    f.state = states[i % states.size()];
+    if (f.state != QStringLiteral("未结算")) f.returned = f.due.addSecs(3600);
+    f.contract = f.out.toString(QStringLiteral("yyyyMMdd")) + number((i - 1) % 180 + 1);
+    f.plate = plate(1 + i % vehicleCount);
+    f.received = 150 * (1 + i % 7);
+    return f;
+}
+
+QString day(const QDate& d) {
+    return stamp(QDateTime(d, QTime(0, 0)));
+}
+
+void rentals(int count, int vehicleCount, int partyCount, const RowWriter& write) {
     for (int i = 1; i <= count; ++i) {
-        // About 180 rentals a day, numbered per day as the counter does.
-        const int day = (i - 1) / 180;
-        const QDateTime out = base.addDays(day).addSecs((i % 180) * 240);
-        const QDateTime due = out.addDays(1 + i % 7);
-        const QString state = states[i % states.size()];
-        write({out.toString(QStringLiteral("yyyyMMdd")) + number((i - 1) % 180 + 1),
-               number(1 + i % partyCount), i % 3 ? QStringLiteral("普通") : QStringLiteral("会员"),
-               plate(1 + i % vehicleCount) + QLatin1Char('/'), QStringLiteral("单车租赁"),
-               QStringLiteral("日租"), stamp(out), stamp(due),
-               state == QStringLiteral("未结算") ? QString() : stamp(due.addSecs(3600)),
-               QStringLiteral("张师傅/"), QStringLiteral("3000"), QString::number(200 * (1 + i % 7)),
-               QString::number(150 * (1 + i % 7)),
-               state == QStringLiteral("部分结算") ? QStringLiteral("1") : QStringLiteral("0"), state,
-               QStringLiteral("经手人"), QStringLiteral("超级管理员"),
-               stamp(QDateTime(out.date(), QTime(0, 0))), QString()});
+        const RentalFacts f = rentalFacts(i, vehicleCount);
+        write({f.contract, number(1 + i % partyCount), i % 3 ? QStringLiteral("普通") : QStringLiteral("会员"),
+               f.plate + QLatin1Char('/'), QStringLiteral("单车租赁"), QStringLiteral("日租"), stamp(f.out),
+               stamp(f.due), f.returned.isValid() ? stamp(f.returned) : QString(), QStringLiteral("张师傅/"),
+               QStringLiteral("3000"), QString::number(200 * (1 + i % 7)), QString::number(f.received),
+               f.state == QStringLiteral("部分结算") ? QStringLiteral("1") : QStringLiteral("0"), f.state,
+               QStringLiteral("经手人"), QStringLiteral("超级管理员"), day(f.out.date()), QString()});
     }
 }
 
-// The fleet's registers: 1,000,000 rows in all over the six tables, each naming a vehicle of the fleet.
-struct RegisterRows {
-    const char* table;
+// The rest of the books over the same years: installments of the rentals paid in stages, violation deposits
+// of every tenth settled rental, the ranking counters of every return, and per day reservations, extra
+// income and expense, fuel, servicing, repairs, insurance, violations and accidents.
+struct BulkTable {
+    QString table;
     QStringList columns;
-    int count;
-    std::function<QStringList(int i, const QString& plate, const QString& day)> row;
+    std::function<void(const RowWriter&)> produce;
 };
 
-const std::vector<RegisterRows>& registerRows() {
-    static const std::vector<RegisterRows> tables = {
-        {"加油登记",
-         {"车牌号", "登记日期", "加油日期", "燃油类型", "油料单价", "加油量", "总费用", "负责人", "操作员"},
-         300000,
-         [](int i, const QString& plate, const QString& day) {
-             const int litres = 20 + i % 40;
-             return QStringList{plate,
-                                day,
-                                day,
-                                QStringLiteral("93#"),
-                                QStringLiteral("7.35"),
-                                QString::number(litres),
-                                QString::number(litres * 7.35, 'f', 2),
-                                QStringLiteral("负责人%1").arg(i % 30),
-                                QStringLiteral("超级管理员")};
-         }},
-        {"车辆保养",
-         {"车牌号", "登记日期", "保养日期", "保养地点", "保养项目", "更换部件", "费用", "负责人", "操作员",
-          "备注"},
-         150000,
-         [](int i, const QString& plate, const QString& day) {
-             return QStringList{plate,
-                                day,
-                                day,
-                                QStringLiteral("4S店"),
-                                QStringLiteral("常规保养"),
-                                QStringLiteral("机油/机滤"),
-                                QString::number(300 + i % 500),
-                                QStringLiteral("负责人%1").arg(i % 30),
-                                QStringLiteral("超级管理员"),
-                                QString()};
-         }},
-        {"维修登记",
-         {"车牌号", "登记日期", "维修日期", "维修厂", "维修内容", "材料费", "修理费", "其他费用", "总费用",
-          "负责人", "操作员"},
-         150000,
-         [](int i, const QString& plate, const QString& day) {
-             const int material = 100 + i % 900, labour = 50 + i % 300, other = i % 50;
-             return QStringList{plate,
-                                day,
-                                day,
-                                QStringLiteral("城东修理厂"),
-                                QStringLiteral("更换刹车片"),
-                                QString::number(material),
-                                QString::number(labour),
-                                QString::number(other),
-                                QString::number(material + labour + other),
-                                QStringLiteral("负责人%1").arg(i % 30),
-                                QStringLiteral("超级管理员")};
-         }},
-        {"车辆保险",
-         {"上保车辆", "保单号", "保险类型", "投保金额", "交纳保金", "投保日期", "停保日期", "备注"},
-         100000,
-         [](int i, const QString& plate, const QString& day) {
-             return QStringList{plate,
-                                QStringLiteral("PDZA%1").arg(i, 8, 10, QLatin1Char('0')),
-                                i % 2 ? QStringLiteral("交强险") : QStringLiteral("商业险"),
-                                QStringLiteral("200000"),
-                                QString::number(950 + i % 3000),
-                                day,
-                                day,
-                                QString()};
-         }},
-        {"违章登记",
-         {"车牌号", "登记日期", "违章日期", "违章时间", "违章地点", "原因", "责任人", "罚款金额", "处理结果",
-          "备注"},
-         200000,
-         [](int i, const QString& plate, const QString& day) {
-             return QStringList{plate,
-                                day,
-                                day,
-                                QStringLiteral("%1:%2")
-                                    .arg(i % 24, 2, 10, QLatin1Char('0'))
-                                    .arg(i % 60, 2, 10, QLatin1Char('0')),
-                                QStringLiteral("三环路"),
-                                QStringLiteral("超速"),
-                                QStringLiteral("张师傅"),
-                                QString::number(100 + i % 4 * 50),
-                                QStringLiteral("已处理"),
-                                QString()};
-         }},
-        {"事故登记",
-         {"车牌号", "登记日期", "事发日期", "事发时间", "事发地点", "肇事人", "事故描述", "处理结果",
-          "车损费", "赔偿金", "罚款金额", "其他费用", "损失总额", "保险赔偿", "保外差额", "备注"},
-         100000,
-         [](int i, const QString& plate, const QString& day) {
-             const int damage = 500 + i % 5000, paid = 200 + i % 800, fine = 200, other = i % 100;
-             const int loss = damage + paid + fine + other, insured = loss / 2;
-             return QStringList{plate,
-                                day,
-                                day,
-                                QStringLiteral("08:30"),
-                                QStringLiteral("二环路"),
-                                QStringLiteral("张师傅"),
-                                QStringLiteral("追尾"),
-                                QStringLiteral("已结案"),
-                                QString::number(damage),
-                                QString::number(paid),
-                                QString::number(fine),
-                                QString::number(other),
-                                QString::number(loss),
-                                QString::number(insured),
-                                QString::number(loss - insured),
-                                QString()};
-         }},
+std::vector<BulkTable> statisticsTables(const LargeDbSize& size) {
+    const int days = (size.rentals - 1) / 180 + 1;
+    const QDate first(2005, 1, 1);
+    // n rows a day, each written by row(day, k).
+    auto daily = [=](int n, std::function<QStringList(const QDate&, int)> row) {
+        return [=](const RowWriter& write) {
+            for (int d = 0; d < days; ++d)
+                for (int k = 0; k < n; ++k) write(row(first.addDays(d), k));
+        };
     };
-    return tables;
-}
-
-void registerRowsOf(const RegisterRows& table, int vehicleCount, const RowWriter& write) {
-    const QDateTime base(QDate(2005, 1, 1), QTime(0, 0));
-    for (int i = 1; i <= table.count; ++i)
-        write(table.row(i, plate(1 + (i * 7919) % vehicleCount), stamp(base.addDays(i % 5500))));
+    auto vehicle = [=](const QDate& d, int k) { return plate(1 + (d.toJulianDay() * 37 + k * 101) % size.vehicles); };
+    std::vector<BulkTable> t;
+    t.push_back({QStringLiteral("分期结算"), {"关联合同", "结算日期", "结算金额"}, [=](const RowWriter& write) {
+                     for (int i = 1; i <= size.rentals; ++i) {
+                         const RentalFacts f = rentalFacts(i, size.vehicles);
+                         if (f.state != QStringLiteral("部分结算")) continue;
+                         const QString half = QString::number(f.received / 2);
+                         write({f.contract, day(f.out.date()), half});
+                         write({f.contract, day(f.out.date().addDays(1)), half});
+                     }
+                 }});
+    t.push_back({QStringLiteral("违章押金"),
+                 {"合同编号", "交纳日期", "交纳金额", "扣除金额", "已处理", "处理日期", "经办人"},
+                 [=](const RowWriter& write) {
+                     for (int i = 10; i <= size.rentals; i += 10) {
+                         const RentalFacts f = rentalFacts(i, size.vehicles);
+                         if (f.state != QStringLiteral("已结算")) continue;
+                         const bool processed = i % 20 == 0;
+                         write({f.contract, day(f.returned.date()), QStringLiteral("500"),
+                                processed && i % 40 == 0 ? QStringLiteral("100") : QStringLiteral("0"),
+                                processed ? QStringLiteral("1") : QStringLiteral("0"),
+                                processed ? day(f.returned.date().addDays(10)) : QString(),
+                                QStringLiteral("超级管理员")});
+                     }
+                 }});
+    t.push_back({QStringLiteral("租赁排名"), {"车牌号", "记录日期", "出租次数", "时长", "租金"},
+                 [=](const RowWriter& write) {
+                     for (int i = 1; i <= size.rentals; ++i) {
+                         const RentalFacts f = rentalFacts(i, size.vehicles);
+                         if (!f.returned.isValid()) continue;
+                         write({f.plate, day(f.returned.date()), QStringLiteral("1"),
+                                QString::number(f.out.secsTo(f.returned) / 3600.0), QString::number(f.received)});
+                     }
+                 }});
+    t.push_back({QStringLiteral("车辆预租"),
+                 {"合同号", "客户编号", "客户类型", "车牌号", "押金", "登记日期"},
+                 daily(5, [=](const QDate& d, int k) {
+                     return QStringList{d.toString(QStringLiteral("yyyyMMdd")) + number(k + 1),
+                                        number(1 + (d.toJulianDay() + k) % size.members), QStringLiteral("会员"),
+                                        vehicle(d, k) + QLatin1Char('/'), QStringLiteral("1000"), day(d)};
+                 })});
+    t.push_back({QStringLiteral("额外收支"), {"日期", "收支类型", "金额", "经手人", "备注", "涉及车辆"},
+                 daily(20, [=](const QDate& d, int k) {
+                     return QStringList{day(d), k % 2 ? QStringLiteral("收入") : QStringLiteral("支出"),
+                                        QString::number(50 + k * 5), QStringLiteral("经手人"), QStringLiteral("杂项"),
+                                        k % 4 < 2 ? vehicle(d, k) : QString()};
+                 })});
+    t.push_back({QStringLiteral("加油登记"), {"车牌号", "登记日期", "加油日期", "总费用"},
+                 daily(50, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k), day(d), day(d), QString::number(200 + k)};
+                 })});
+    t.push_back({QStringLiteral("车辆保养"), {"车牌号", "登记日期", "保养日期", "费用"},
+                 daily(10, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k + 50), day(d), day(d), QString::number(300 + k)};
+                 })});
+    t.push_back({QStringLiteral("维修登记"), {"车牌号", "登记日期", "维修日期", "总费用"},
+                 daily(10, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k + 60), day(d), day(d), QString::number(800 + k * 10)};
+                 })});
+    t.push_back({QStringLiteral("车辆保险"), {"上保车辆", "投保日期", "交纳保金"},
+                 daily(18, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k + 70), day(d), QStringLiteral("2400")};
+                 })});
+    t.push_back({QStringLiteral("违章登记"), {"车牌号", "登记日期", "罚款金额"},
+                 daily(10, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k + 90), day(d), QStringLiteral("200")};
+                 })});
+    t.push_back({QStringLiteral("事故登记"), {"车牌号", "登记日期", "保外差额"},
+                 daily(2, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k + 95), day(d), QStringLiteral("1500")};
+                 })});
+    return t;
 }
 
 // ---- SQLite, through the engine's C API ----
@@ -285,7 +273,6 @@ void generateSqlite(const LargeDbSize& size) {
     }
     sqlite3* handle = nullptr;
     sqlite3_open_v2(partial.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    db::installSqliteFunctions(handle);  // the schema's value guards call them
     sqlite3_exec(handle, "pragma synchronous=off; begin", nullptr, nullptr, nullptr);
     sqliteBulk(handle, QStringLiteral("车辆档案"), kVehicleColumns,
                [&](const RowWriter& w) { vehicles(size.vehicles, w); });
@@ -345,16 +332,15 @@ void pgBulk(PGconn* conn, const QString& table, const QStringList& columns,
 }
 
 void generatePostgres(const LargeDbSize& size) {
-    const QString kServerDatabase = serverDatabase();
-    std::fprintf(stderr, "generating server database %s ...\n", qPrintable(kServerDatabase));
+    std::fprintf(stderr, "generating server database %s ...\n", qPrintable(serverDatabase()));
     db::Connection admin;
     admin.open(serverConnectionString(QStringLiteral("pubs")));
-    admin.executeNative(QStringLiteral("drop database if exists ") + kServerDatabase);
-    admin.executeNative(QStringLiteral("create database ") + kServerDatabase +
+    admin.executeNative(QStringLiteral("drop database if exists ") + serverDatabase());
+    admin.executeNative(QStringLiteral("create database ") + serverDatabase() +
                         QStringLiteral(" template template0 encoding 'UTF8'"));
     {
         db::Connection c;
-        c.open(serverConnectionString(kServerDatabase));
+        c.open(serverConnectionString(serverDatabase()));
         schema::createSchema(c);
         schema::insertInitialData(c);
     }
@@ -373,6 +359,50 @@ void generatePostgres(const LargeDbSize& size) {
            [&](const RowWriter& w) { rentals(size.rentals, size.vehicles, size.customers, w); });
     PQclear(PQexec(conn, "analyze"));
     PQfinish(conn);
+}
+
+void addStatisticsSqlite(const LargeDbSize& size) {
+    std::fprintf(stderr, "adding the books to %s ...\n", qPrintable(sqliteFile()));
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(sqliteFile().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(handle, "pragma synchronous=off; begin", nullptr, nullptr, nullptr);
+    for (const BulkTable& t : statisticsTables(size)) {
+        sqlite3_exec(handle, ("delete from " + t.table).toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqliteBulk(handle, t.table, t.columns, t.produce);
+    }
+    if (sqlite3_exec(handle, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    sqlite3_exec(handle, "analyze", nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+}
+
+void addStatisticsPostgres(const LargeDbSize& size) {
+    std::fprintf(stderr, "adding the books to server database %s ...\n", qPrintable(serverDatabase()));
+    PGconn* conn = PQconnectdb(largeDatabaseNativeTarget(db::EngineKind::PostgreSQL).toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn));
+    PQclear(PQexec(conn, "begin"));
+    for (const BulkTable& t : statisticsTables(size)) {
+        PQclear(PQexec(conn, ("delete from " + t.table).toUtf8().constData()));
+        pgBulk(conn, t.table, t.columns, t.produce);
+    }
+    PGresult* r = PQexec(conn, "commit");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) throw std::runtime_error(PQerrorMessage(conn));
+    PQclear(PQexec(conn, "analyze"));
+    PQfinish(conn);
+}
+
+qint64 countOf(const QString& connectionString, const QString& table) {
+    try {
+        db::Connection c;
+        c.open(connectionString);
+        db::Dataset ds(&c);
+        ds.open(QStringLiteral("select count(*) as n from ") + table);
+        return ds.fieldByName(QStringLiteral("n")).asInteger();
+    } catch (...) {
+        return -1;
+    }
 }
 
 bool complete(const QString& connectionString, const LargeDbSize& size) {
@@ -412,33 +442,14 @@ QString largeDatabase(db::EngineKind engine, const LargeDbSize& size) {
     return connection;
 }
 
-QString largeFleetDatabase(db::EngineKind engine, const LargeDbSize& size) {
+QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size) {
     const QString connection = largeDatabase(engine, size);
-    db::Connection c;
-    c.open(connection);
-    for (const RegisterRows& table : registerRows()) {
-        const QString name = QString::fromUtf8(table.table);
-        db::Dataset count(&c);
-        count.open(QStringLiteral("select count(*) as n from ") + name);
-        if (count.fieldByName(QStringLiteral("n")).asInteger() == table.count) continue;
-        std::fprintf(stderr, "filling %s ...\n", table.table);
-        c.execute(QStringLiteral("delete from ") + name);
-        const auto produce = [&](const RowWriter& w) { registerRowsOf(table, size.vehicles, w); };
-        if (engine == db::EngineKind::SQLite) {
-            sqlite3* handle = nullptr;
-            sqlite3_open_v2(sqliteFile().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_busy_timeout(handle, 60000);
-            sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr);
-            sqliteBulk(handle, name, table.columns, produce);
-            sqlite3_exec(handle, "commit; analyze", nullptr, nullptr, nullptr);
-            sqlite3_close(handle);
-        } else {
-            PGconn* conn = PQconnectdb(largeDatabaseNativeTarget(engine).toUtf8().constData());
-            if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn));
-            pgBulk(conn, name, table.columns, produce);
-            PQclear(PQexec(conn, (QStringLiteral("analyze ") + name).toUtf8().constData()));
-            PQfinish(conn);
-        }
+    // The books are written in one transaction, so counters present means all of them are.
+    if (countOf(connection, QStringLiteral("租赁排名")) <= 0) {
+        if (engine == db::EngineKind::SQLite)
+            addStatisticsSqlite(size);
+        else
+            addStatisticsPostgres(size);
     }
     return connection;
 }

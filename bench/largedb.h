@@ -14,12 +14,18 @@ struct LargeDbSize {
 
 // The connection string of the large database of that engine, generating it first when it is missing or
 // incomplete. The SQLite file lives under KARTOVIA_BENCH_DIR (default /tmp/kartovia-bench); the server
-// database "kt_bench_large" lives on the server named by KARTOVIA_TEST_PG_SERVER.
+// database KARTOVIA_BENCH_PG_DATABASE (default "kt_bench_large") lives on the server named by
+// KARTOVIA_TEST_PG_SERVER.
 QString largeDatabase(db::EngineKind engine, const LargeDbSize& size = LargeDbSize());
 
-// The large database with the fleet's registers filled besides: 1,000,000 rows over fuelling, servicing,
-// repairs, insurance, violations and accidents, added to an existing large database when they are missing.
-QString largeFleetDatabase(db::EngineKind engine, const LargeDbSize& size = LargeDbSize());
+// The large database with the rest of the books over the same years (installments, violation deposits,
+// ranking counters, reservations, extra income and expense, fuel, servicing, repairs, insurance, violations
+// and accidents), added once when missing.
+QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size = LargeDbSize());
+// The fleet's registers are part of those books: the fleet lists are measured on the same database.
+inline QString largeFleetDatabase(db::EngineKind engine, const LargeDbSize& size = LargeDbSize()) {
+    return largeStatisticsDatabase(engine, size);
+}
 
 // The same for a native handle of the engine's own C API (the file path, or a libpq conninfo).
 QString largeDatabaseNativeTarget(db::EngineKind engine);

@@ -120,33 +120,33 @@ std::vector<Table> build() {
     t.push_back(table("车辆保险",
                       {autoKey("ID"), text("上保车辆"), text("保单号"), text("保险类型"), money("投保金额"),
                        money("交纳保金"), date("投保日期"), date("停保日期"), memo("备注")},
-                      {index({"上保车辆"})}));
+                      {index({"上保车辆"}), index({"投保日期"})}));
     t.push_back(
         table("加油登记",
               {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("加油日期"), text("燃油类型"),
                money("油料单价"), number("加油量"), money("总费用"), text("负责人"), text("操作员")},
-              {index({"车牌号"})}));
+              {index({"车牌号"}), index({"登记日期"}), index({"加油日期"})}));
     t.push_back(table(
         "车辆保养",
         {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("保养日期"), text("保养地点"),
          text("保养项目"), text("更换部件"), money("费用"), text("负责人"), text("操作员"), memo("备注")},
-        {index({"车牌号"})}));
+        {index({"车牌号"}), index({"登记日期"}), index({"保养日期"})}));
     t.push_back(table("维修登记",
                       {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("维修日期"),
                        text("维修厂"), memo("维修内容"), money("材料费"), money("修理费"), money("其他费用"),
                        money("总费用"), text("负责人"), text("操作员")},
-                      {index({"车牌号"})}));
+                      {index({"车牌号"}), index({"登记日期"}), index({"维修日期"})}));
     t.push_back(table(
         "违章登记",
         {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("违章日期"), text("违章时间"),
          text("违章地点"), text("原因"), text("责任人"), money("罚款金额"), text("处理结果"), memo("备注")},
-        {index({"车牌号"})}));
+        {index({"车牌号"}), index({"登记日期"})}));
     t.push_back(table("事故登记",
                       {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("事发日期"),
                        text("事发时间"), text("事发地点"), text("肇事人"), text("事故描述"), text("处理结果"),
                        money("车损费"), money("赔偿金"), money("罚款金额"), money("其他费用"),
                        money("损失总额"), money("保险赔偿"), money("保外差额"), memo("备注")},
-                      {index({"车牌号"})}));
+                      {index({"车牌号"}), index({"登记日期"})}));
 
     // Parties.
     t.push_back(table("客户档案", partyColumns("客户编号"), {index({"客户编号"})}));
@@ -175,30 +175,31 @@ std::vector<Table> build() {
                                    text("担保人"),       text("证件"),
                                    text("证件号码"),     text("联系电话"),
                                    text("所属单位"),     memo("备注")},
-                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"})}));
+                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"}),
+                       index({"实际还车时间"}), index({"登记日期"})}));
     t.push_back(table("车辆预租",
                       {autoKey("ID"), text("合同号", 13), text("客户编号"), text("客户类型"), text("车牌号"),
                        text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                        text("司机"), money("押金"), text("经手人"), date("登记日期"), text("操作员")},
-                      {uniqueIndex({"合同号"}), index({"客户编号"})}));
+                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"登记日期"})}));
     t.push_back(
         table("预租撤消", {autoKey("ID"), text("合同号"), text("客户编号"), text("客户类型"), text("车牌号"),
                            text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                            text("司机"), money("押金"), text("经手人"), date("撤消日期"), text("操作员")}));
     t.push_back(table("租赁排名",
                       {text("车牌号"), day("记录日期"), integer("出租次数"), number("时长"), money("租金")},
-                      {index({"记录日期", "车牌号"})}));
+                      {index({"记录日期", "车牌号"}), index({"车牌号", "记录日期"}), index({"出租次数"})}));
     t.push_back(table("租赁合同", {memo("出租方"), memo("地址"), text("邮编"), text("电话"), text("传真"),
                                    text("授权代表")}));
 
     // Money.
     t.push_back(table("分期结算", {autoKey("id"), text("关联合同"), date("结算日期"), money("结算金额")},
-                      {index({"关联合同"})}));
+                      {index({"关联合同"}), index({"结算日期"})}));
     t.push_back(
         table("违章押金",
               {autoKey("id"), text("合同编号"), date("交纳日期"), money("交纳金额"), money("扣除金额", "0"),
                boolean("已处理"), date("处理日期"), text("扣除原因"), text("经办人")},
-              {index({"合同编号"})}));
+              {index({"合同编号"}), index({"交纳日期"}), index({"处理日期"})}));
     t.push_back(table("额外收支",
                       {autoKey("id"), date("日期"), text("收支类型"), money("金额"), text("经手人"),
                        memo("备注"), text("涉及车辆")},

@@ -29,6 +29,7 @@
 #include "fleet/fleetscreens.h"
 #include "money/moneyscreens.h"
 #include "parties/partiesscreens.h"
+#include "reports/reportsscreens.h"
 #include "platform/db/dberror.h"
 #include "rental/rentalscreens.h"
 
@@ -293,6 +294,7 @@ void TfrmMain::registerScreens() {
     registerPartiesScreens(*registry_);
     registerRentalScreens(*registry_);
     registerMoneyScreens(*registry_);
+    registerReportsScreens(*registry_);
     installReminders(*this, session_);
     registerOperations();
 }

@@ -2,13 +2,10 @@
 
 #include <xlsxwriter.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
-#include <QScreen>
 #include <QTemporaryFile>
 #include <QTreeWidget>
 #include <cmath>
@@ -20,6 +17,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/filedialogs.h"
+#include "platform/ui/progresswindow.h"
 #include "platform/ui/services.h"
 #include "platform/ui/shell.h"
 
@@ -41,48 +39,6 @@ class ClearOnExit {
   private:
     QString& caption_;
     QStringList& hidden_;
-};
-
-// The small always-on-top window that shows how far an export has come. Without a widget application (a
-// command-line tool, a benchmark) there is no window. Closed when the export ends, errors included.
-class ProgressWindow {
-  public:
-    ProgressWindow(int maximum, int interval) : interval_(interval) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-        dialog_ = std::make_unique<QProgressDialog>();
-        dialog_->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                                Qt::WindowTitleHint);
-        dialog_->setLabelText(TExcelIo::progressText());
-        dialog_->setCancelButton(nullptr);
-        dialog_->setAutoClose(false);
-        dialog_->setAutoReset(false);
-        dialog_->setMinimumDuration(0);
-        dialog_->setRange(0, maximum);
-        dialog_->setFixedSize(300, 140);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            dialog_->move(screen->availableGeometry().center() - QPoint(150, 70));
-        dialog_->setValue(0);
-        dialog_->show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    ~ProgressWindow() { close(); }
-    void close() {
-        if (dialog_) dialog_->close();
-        dialog_.reset();
-    }
-    // Moves the bar to value, drawing only every interval steps and at the end.
-    void advanceTo(int value) {
-        if (!dialog_) return;
-        if (value - shown_ < interval_ && value < dialog_->maximum()) return;
-        shown_ = value;
-        dialog_->setValue(value);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-
-  private:
-    std::unique_ptr<QProgressDialog> dialog_;
-    int interval_;
-    int shown_ = 0;
 };
 
 // One workbook being written. The file appears when close() succeeds; a workbook given up on an error path
@@ -260,7 +216,7 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
     const int rows = data.recordCount();
     if (rows == 0) throw ExcelIoError(emptyText());
 
-    ProgressWindow progress(rows + 1, progressInterval_);
+    ui::ProgressWindow progress(TExcelIo::progressText(), rows + 1, progressInterval_);
 
     // The exported fields, in field order, fill the sheet's columns without gaps.
     const int lastField = data.fieldCount() - 1;

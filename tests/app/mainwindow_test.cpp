@@ -161,6 +161,9 @@ TEST_F(MainWindowTest, PresetsFollowTheCommandMap) {
 // Commands whose screens are not there yet are disabled; one registration enables every command of a
 // screen, and the command shows it with its preset through the modal runner.
 TEST_F(MainWindowTest, ScreensArriveByRegistration) {
+    // The account screens as if not built yet.
+    main->registry().registerScreen(QStringLiteral("Tfrmaccount"), nullptr);
+    main->registry().registerScreen(QStringLiteral("Tfrmcarcost"), nullptr);
     for (const char* item : {"系统管理/管理员设置", "系统管理/读写卡器端口设置", "数据维护/修改口令",
                              "数据维护/数据备份", "系统管理/退出", "系统管理/系统初始化", "车辆管理/车辆入库",
                              "人员管理/会员档案", "人员管理/客户档案", "人员管理/司机档案",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -34,6 +35,19 @@ TEST(BarChart, OneBarPerLabelWithTitleAndColours) {
     EXPECT_FALSE(chart.view()->grab().isNull());
     chart.clear();
     EXPECT_EQ(chart.barCount(), 0);
+}
+
+// Two bars of the same label (two members of one name) keep their own places on the axis.
+TEST(BarChart, RepeatedLabelsKeepTheirBars) {
+    ui::BarChart chart;
+    chart.setBars({{QStringLiteral("张三"), 5}, {QStringLiteral("李四"), 4}, {QStringLiteral("张三"), 3}});
+    EXPECT_EQ(chart.labels(), QStringList({"张三", "李四", "张三"}));
+    QBarCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* a : chart.chart()->axes())
+        if (auto* c = qobject_cast<QBarCategoryAxis*>(a)) axis = c;
+    ASSERT_NE(axis, nullptr);
+    ASSERT_EQ(axis->count(), 3);
+    EXPECT_TRUE(axis->categories()[2].startsWith(QStringLiteral("张三")));
 }
 
 }  // namespace

@@ -52,7 +52,11 @@ void BarChart::setBars(const std::vector<Bar>& bars) {
     double low = 0, high = 0;
     const int count = static_cast<int>(bars.size());
     for (int i = 0; i < count; ++i) {
-        categories << bars[i].label;
+        // The category axis drops a repeated category, which would leave the bars after it without their
+        // labels (two members of the same name): a repeat gets invisible zero-width spaces to keep it apart.
+        QString category = bars[i].label;
+        while (categories.contains(category)) category += QChar(0x200B);
+        categories << category;
         auto* set = new QBarSet(bars[i].label);
         for (int j = 0; j < count; ++j) *set << (i == j ? bars[i].value : 0.0);
         set->setColor(kColours[i % std::size(kColours)]);

@@ -38,6 +38,13 @@ ColumnKind resolvedKind(const GridColumn& column, db::FieldType type) {
 }  // namespace
 
 QString formatNumber(const QString& mask, db::Money value) {
+    if (mask.contains(u';')) {
+        // "positive;negative[;zero]": the negative section shows the amount without its sign.
+        const QStringList sections = mask.split(u';');
+        if (value.isZero() && sections.size() > 2) return formatNumber(sections[2], value);
+        if (value.isNegative()) return formatNumber(sections[1], -value);
+        return formatNumber(sections[0], value);
+    }
     qsizetype start = -1, end = -1;
     for (qsizetype i = 0; i < mask.size(); ++i) {
         if (!isMaskChar(mask[i])) continue;

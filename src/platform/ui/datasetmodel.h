@@ -43,7 +43,8 @@ struct RowMark {
 // Formats value by a number mask: the first run of "#", "0", "," and "." holding a "0" is replaced by the
 // number with as many decimals as there are "0"s after the ".", grouped by thousands when the run holds a
 // ","; the text around it stays ("总计:0人" gives "总计:12人", "总计: 0.00元" gives "总计: 12.50元"). Rounds
-// half away from zero.
+// half away from zero. A mask of sections "positive;negative" (and ";zero") formats a negative value by its
+// second section without the sign: "￥,0.00;-￥,0.00" gives "￥1,234.50" and "-￥1,234.50".
 QString formatNumber(const QString& mask, double value);
 QString formatNumber(const QString& mask, db::Money value);
 

@@ -76,6 +76,7 @@ void Grid::setFooter(std::vector<FooterItem> items) {
 QString Grid::computeFooter(const FooterItem& item) const {
     db::Dataset* ds = model_->dataset();
     const bool open = ds && ds->isOpen();
+    if (item.kind == FooterItem::Kind::Text) return item.format;
     if (item.kind == FooterItem::Kind::Count)
         return formatNumber(item.format.isEmpty() ? QStringLiteral("0") : item.format,
                             db::Money::fromYuan(open ? ds->recordCount() : 0));

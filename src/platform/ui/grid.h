@@ -13,10 +13,11 @@ namespace ui {
 
 // A summary shown under a column.
 struct FooterItem {
-    enum class Kind { Count, Sum };
+    enum class Kind { Count, Sum, Text };
     QString field;
     Kind kind = Kind::Count;
-    // Number mask with the text around it (see formatNumber): "总计:0人", "总计: 0.00元".
+    // Number mask with the text around it (see formatNumber): "总计:0人", "总计: 0.00元"; for Text the text
+    // itself ("合计:").
     QString format;
 };
 
