@@ -3,9 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "platform/db/fieldtype.h"
 
 // The engines' own speed: the rows of a program statement (translated once, outside the timing) stepped
 // through the sqlite3 or libpq C API, every value read. The same loop serves every benchmark's baseline.
 void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString& programSql);
+// The same for a screen that runs several statements at a time: each iteration runs the statements of the
+// next round (cycling through them), each stepped as above.
+void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds);

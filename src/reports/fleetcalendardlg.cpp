@@ -210,9 +210,9 @@ void Tfrmfleetcalendar::afterReset() {
     const int dayWidth = week ? 120 : 34;
     for (int c = FleetCalendarModel::kInfoColumns; c < model_->columnCount(); ++c)
         CalendarGrid->setColumnWidth(c, dayWidth);
+    // Today's column in view when the days shown hold it.
     const int today = model_->columnOfDay(session_.clock().today());
-    if (today >= 0)
-        CalendarGrid->scrollTo(model_->index(CalendarGrid->rowAt(0) < 0 ? 0 : CalendarGrid->rowAt(0), today));
+    if (today >= 0) CalendarGrid->scrollTo(model_->index(std::max(0, CalendarGrid->rowAt(0)), today));
     readVisibleRows();
 }
 
@@ -244,8 +244,9 @@ void Tfrmfleetcalendar::WeekClick() {
 }
 
 void Tfrmfleetcalendar::MonthClick() {
-    showDays(FleetCalendarModel::View::Month,
-             model_->firstDay().addDays(model_->view() == FleetCalendarModel::View::Week ? 3 : 0));
+    // The month the week shown mostly lies in (that of its Thursday).
+    const bool week = model_->view() == FleetCalendarModel::View::Week;
+    showDays(FleetCalendarModel::View::Month, model_->firstDay().addDays(week ? 3 : 0));
 }
 
 void Tfrmfleetcalendar::PriorClick() {

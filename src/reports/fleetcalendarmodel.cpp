@@ -26,19 +26,12 @@ FleetCalendarModel::FleetCalendarModel(Session& session, QObject* parent)
 }
 
 void FleetCalendarModel::show(View view, const QDate& day) {
-    beginResetModel();
     view_ = view;
     if (view == View::Week)
         reader_.setDays(day.addDays(1 - day.dayOfWeek()), 7);
     else
         reader_.setDays(QDate(day.year(), day.month(), 1), day.daysInMonth());
-    windowRead_ = false;
-    window_.clear();
-    struct End {
-        FleetCalendarModel* m;
-        ~End() { m->endResetModel(); }
-    } end{this};
-    recount();
+    reload();
 }
 
 void FleetCalendarModel::step(int direction) {
@@ -55,15 +48,12 @@ void FleetCalendarModel::reload() {
     beginResetModel();
     windowRead_ = false;
     window_.clear();
-    struct End {
-        FleetCalendarModel* m;
-        ~End() { m->endResetModel(); }
-    } end{this};
-    recount();
-}
-
-void FleetCalendarModel::recount() {
     rows_ = 0;
+    // The view is told even when the count fails (no rows then).
+    struct End {
+        FleetCalendarModel* model;
+        ~End() { model->endResetModel(); }
+    } end{this};
     rows_ = reader_.countVehicles();
 }
 

@@ -69,8 +69,6 @@ class FleetCalendarModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   private:
-    void recount();
-
     Session& session_;
     mutable FleetCalendarReader reader_;
     View view_ = View::Month;

@@ -19,7 +19,7 @@ const QColor kToday(0xFF, 0xF4, 0xC8);
 
 // The part of the day a moment lies at: 0 at its start, 1 at its end.
 double fractionOfDay(const QDate& day, const QDateTime& t) {
-    const qint64 seconds = day.startOfDay().secsTo(t);
+    const qint64 seconds = calendarTime(day).secsTo(t);
     return std::clamp(static_cast<double>(seconds) / 86400.0, 0.0, 1.0);
 }
 

@@ -23,7 +23,7 @@ QDateTime dateTimeAt(const db::Dataset& data, int row, int column) {
     QDate day;
     int seconds = 0;
     if (!data.dateParts(row, column, &day, &seconds)) return QDateTime();
-    return QDateTime(day, QTime(0, 0).addSecs(seconds));
+    return calendarTime(day, QTime(0, 0).addSecs(seconds));
 }
 
 // The party's name from the table its kind names; "" when there is none.
@@ -39,9 +39,13 @@ QString partyName(const QString& table, const Session& session) {
 
 }  // namespace
 
+QDateTime calendarTime(const QDate& day, const QTime& time) {
+    return QDateTime(day, time, Qt::UTC);
+}
+
 bool CalendarBar::covers(const QDate& day) const {
-    const QDateTime from = day.startOfDay();
-    const QDateTime to = day.addDays(1).startOfDay();
+    const QDateTime from = calendarTime(day);
+    const QDateTime to = calendarTime(day.addDays(1));
     if (start == end) return start >= from && start < to;
     return start < to && end > from;
 }
@@ -53,15 +57,16 @@ std::vector<const CalendarBar*> CalendarVehicle::barsOn(const QDate& day) const 
     return out;
 }
 
-std::vector<CalendarBar> barsOfContract(const CalendarContract& c, const QDateTime& now) {
+std::vector<CalendarBar> barsOfContract(const CalendarContract& c, const QDateTime& clock) {
     CalendarBar bar;
     bar.kind = c.reservation ? CalendarBar::Kind::Reservation : CalendarBar::Kind::Rental;
     bar.contract = c.contract;
     bar.state = c.reservation ? QString() : c.state;
     bar.partyName = c.partyName;
-    bar.start = c.start;
-    const QDateTime end = c.returned.isValid() ? c.returned : c.due;
-    bar.end = end.isValid() && end > c.start ? end : c.start;
+    bar.start = calendarTime(c.start);
+    const QDateTime end = calendarTime(c.returned.isValid() ? c.returned : c.due);
+    bar.end = end.isValid() && end > bar.start ? end : bar.start;
+    const QDateTime now = calendarTime(clock);
     bar.periodStart = bar.start;
     bar.periodEnd = bar.end;
     std::vector<CalendarBar> out{bar};
@@ -76,8 +81,8 @@ std::vector<CalendarBar> barsOfContract(const CalendarContract& c, const QDateTi
 }
 
 void arrangeBars(CalendarVehicle& vehicle, const QDate& first, const QDate& last) {
-    const QDateTime from = first.startOfDay();
-    const QDateTime to = last.addDays(1).startOfDay();
+    const QDateTime from = calendarTime(first);
+    const QDateTime to = calendarTime(last.addDays(1));
     std::vector<CalendarBar>& bars = vehicle.bars;
     std::erase_if(bars, [&](const CalendarBar& b) {
         if (b.start == b.end) return b.start < from || b.start >= to;
@@ -168,38 +173,42 @@ int FleetCalendarReader::countVehicles() {
 }
 
 QString FleetCalendarReader::vehiclesSql(int first, int count) const {
-    // A window of the list by its position: the embedded database's own paging, or the server's
-    // OFFSET ... FETCH.
-    const QString page =
-        session_.bast().DBObject() == pAccess
-            ? QStringLiteral(" limit %1 offset %2").arg(count).arg(first)
-            : QStringLiteral(" offset %1 rows fetch next %2 rows only").arg(first).arg(count);
-    return QStringLiteral("select 车牌号,车型,车名,颜色,状态,下次验车 from 车辆档案") + where() +
-           QStringLiteral(" order by 车牌号,车辆编号") + page;
+    // A window of the list by its position: the plate at that position is found on the plate index alone
+    // (the embedded database's own paging, or the server's OFFSET ... FETCH), then the window's rows from
+    // there, so that a window deep in the list does not read every vehicle before it.
+    const bool access = session_.bast().DBObject() == pAccess;
+    auto page = [&](int offset, int rows) {
+        return access ? QStringLiteral(" limit %1 offset %2").arg(rows).arg(offset)
+                      : QStringLiteral(" offset %1 rows fetch next %2 rows only").arg(offset).arg(rows);
+    };
+    const QString filter = where();
+    const QString start = QStringLiteral("(select 车牌号 from 车辆档案") + filter +
+                          QStringLiteral(" order by 车牌号") + page(first, 1) + u')';
+    return QStringLiteral("select 车牌号,车型,车名,颜色,状态,下次验车 from 车辆档案") +
+           (filter.isEmpty() ? QStringLiteral(" where ") : filter + QStringLiteral(" and ")) +
+           QStringLiteral("车牌号>=") + start + QStringLiteral(" order by 车牌号") + page(0, count);
 }
 
 QString FleetCalendarReader::contractsSql(const QStringList& plates) const {
-    // A one-vehicle list is the plate and "/"; a several-vehicle list names the plate somewhere inside (the
-    // rows found are split and checked exactly).
-    QStringList lists, inside;
-    for (const QString& plate : plates) {
-        lists << s(plate + u'/') << s(plate);
-        inside << QStringLiteral("车牌号 like ") + s(u'%' + plate + QStringLiteral("/%"));
-    }
-    const QString platesCondition = QStringLiteral(" and (车牌号 in (") + lists.join(u',') +
-                                    QStringLiteral(") or 租赁类型=") + s(QStringLiteral("多车租赁")) +
-                                    QStringLiteral(" and (") + inside.join(QStringLiteral(" or ")) +
-                                    QStringLiteral("))");
-    const QString to = sqlDate(session_, first_.addDays(days_));
+    // The rows that may name the window's vehicles: a one-vehicle list is the plate and "/"; a list of
+    // several vehicles ("多车租赁") names them somewhere inside, so those rows are split and matched when
+    // read. Each arm is one range of the indexes on (车牌号, end) and (租赁类型, end): the rentals returned
+    // since the first day, the rentals still out, and the reservations ending on the first day or later;
+    // each only when it started before the day after the last.
+    QStringList lists;
+    for (const QString& plate : plates) lists << s(plate + u'/');
+    const QString named = QStringLiteral(" where (车牌号 in (") + lists.join(u',') +
+                          QStringLiteral(") or 租赁类型=") + s(QStringLiteral("多车租赁")) + u')';
     const QString from = sqlDate(session_, first_);
-    return QStringLiteral("select 0 as 预租,合同号,车牌号,状态,租车时间,还车时间,实际还车时间,") +
-           partyName(QStringLiteral("车辆出租"), session_) +
-           QStringLiteral(" as 姓名 from 车辆出租 where 租车时间<") + to +
-           QStringLiteral(" and (实际还车时间>=") + from + QStringLiteral(" or 实际还车时间 is null)") +
-           platesCondition + QStringLiteral(" union all select 1,合同号,车牌号,") + s(QString()) +
+    const QString before = QStringLiteral(" and 租车时间<") + sqlDate(session_, first_.addDays(days_));
+    const QString rentals =
+        QStringLiteral("select 0 as 预租,合同号,车牌号,状态,租车时间,还车时间,实际还车时间,") +
+        partyName(QStringLiteral("车辆出租"), session_) + QStringLiteral(" as 姓名 from 车辆出租") + named;
+    return rentals + QStringLiteral(" and 实际还车时间>=") + from + before + QStringLiteral(" union all ") +
+           rentals + QStringLiteral(" and 实际还车时间 is null") + before +
+           QStringLiteral(" union all select 1,合同号,车牌号,") + s(QString()) +
            QStringLiteral(",租车时间,还车时间,null,") + partyName(QStringLiteral("车辆预租"), session_) +
-           QStringLiteral(" from 车辆预租 where 租车时间<") + to + QStringLiteral(" and 还车时间>=") + from +
-           platesCondition;
+           QStringLiteral(" from 车辆预租") + named + QStringLiteral(" and 还车时间>=") + from + before;
 }
 
 std::vector<CalendarVehicle> FleetCalendarReader::readVehicles(int first, int count) {

@@ -8,6 +8,14 @@
 
 class Session;
 
+// The calendar reckons with times as they are stored, without a time zone: every time of a bar is made by
+// this function (a time with the UTC spec, never converted), so that comparing and subtracting them is plain
+// arithmetic instead of a time-zone lookup per comparison.
+QDateTime calendarTime(const QDate& day, const QTime& time = QTime(0, 0));
+inline QDateTime calendarTime(const QDateTime& t) {
+    return t.isValid() ? calendarTime(t.date(), t.time()) : QDateTime();
+}
+
 // One bar of the fleet calendar on a vehicle's row.
 struct CalendarBar {
     enum class Kind {
@@ -19,7 +27,7 @@ struct CalendarBar {
     QString contract;  // 合同号
     QString state;     // rentals: 状态; empty for reservations
     QString partyName;
-    QDateTime start;  // what the bar covers
+    QDateTime start;  // what the bar covers (calendar times)
     QDateTime end;
     // The contract's period as the tooltip names it: 租车时间 to 实际还车时间, or to 还车时间 while out.
     QDateTime periodStart;
@@ -81,8 +89,10 @@ void arrangeBars(CalendarVehicle& vehicle, const QDate& first, const QDate& last
 
 // The queries of the fleet calendar. Vehicles are read a window of rows at a time, ordered by plate; the
 // rentals and reservations of a window come from one range query over the window's plates and the days
-// shown, which the indexes on (车牌号, 租车时间) and (租赁类型, 租车时间) of both tables serve: a one-vehicle
-// rental by its plate list, a several-vehicle rental ("多车租赁") by its kind, each only up to the last day.
+// shown, which the indexes on (车牌号, 实际还车时间) and (租赁类型, 实际还车时间) of the rentals and on
+// (车牌号, 还车时间) and (租赁类型, 还车时间) of the reservations serve: a one-vehicle rental by its plate
+// list, a several-vehicle rental ("多车租赁") by its kind, each only when it ended on the first day shown or
+// later, or is still out.
 class FleetCalendarReader {
   public:
     explicit FleetCalendarReader(Session& session) : session_(session) {}

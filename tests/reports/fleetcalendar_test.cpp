@@ -16,6 +16,7 @@
 #include <map>
 
 #include "data/commandregistry.h"
+#include "data/excelio.h"
 #include "reports/fleetcalendardlg.h"
 #include "reports/fleetcalendarmodel.h"
 #include "reports/fleetcalendarpaint.h"
@@ -209,7 +210,7 @@ TEST_P(FleetCalendarTest, MonthShowsEachVehiclesBarsAndMarks) {
 // How one rental or reservation becomes bars, wherever its times lie.
 TEST(FleetCalendarBars, ContractsBecomeBars) {
     const QDateTime now(march(15), QTime(10, 30));
-    auto at = [](int day, int hour) { return QDateTime(march(day), QTime(hour, 0)); };
+    auto at = [](int day, int hour) { return calendarTime(march(day), QTime(hour, 0)); };
     struct Case {
         const char* what;
         CalendarContract contract;
@@ -256,7 +257,7 @@ TEST(FleetCalendarBars, ContractsBecomeBars) {
     EXPECT_FALSE(point.covers(march(6)));
     CalendarBar toMidnight;
     toMidnight.start = at(4, 9);
-    toMidnight.end = march(5).startOfDay();
+    toMidnight.end = calendarTime(march(5));
     EXPECT_FALSE(toMidnight.covers(march(5)));
 }
 
@@ -521,6 +522,16 @@ print(json.dumps(out))
     EXPECT_EQ(cell("X10"), QStringLiteral("验车|"));              // 京A7, March 20th
     EXPECT_EQ(cell("X4"), QStringLiteral("预租|E8B020"));         // 京A1, March 20th
     EXPECT_EQ(cell("X11"), QString());                            // no eighth vehicle
+
+    // Nothing listed: nothing printed or exported, and the operator is told.
+    screen.PlateEdit->setText(QStringLiteral("沪"));
+    screen.FilterChange();
+    screen.PrintClick();
+    EXPECT_EQ(fakes.messages->last().text, QStringLiteral("数据为空，没有可以打印的数据！"));
+    screen.ExcelClick();
+    EXPECT_EQ(fakes.messages->last().text, TExcelIo::emptyText());
+    EXPECT_EQ(fakes.report->jobs().size(), 1u);
+    EXPECT_EQ(fakes.shell->opened.size(), 1);
 }
 
 }  // namespace
