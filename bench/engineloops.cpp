@@ -3,8 +3,6 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <vector>
-
 #include "largedb.h"
 #include "platform/db/sqltranslator.h"
 
@@ -58,26 +56,39 @@ int stepPostgres(PGconn* conn, const QByteArray& sql) {
 }  // namespace
 
 void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString& programSql) {
-    largeDatabase(engine);
-    runEngineLoop(state, engine, QStringList{programSql});
+    runEngineRounds(state, engine, {QStringList{programSql}});
 }
 
 void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QStringList& programSqls) {
+    runEngineRounds(state, engine, {programSqls});
+}
+
+void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds) {
+    largeDatabase(engine);
     const QByteArray target = largeDatabaseNativeTarget(engine).toUtf8();
-    std::vector<QByteArray> sqls;
-    for (const QString& programSql : programSqls)
-        sqls.push_back(db::SqlTranslator::translate(programSql, engine).sql.toUtf8());
+    std::vector<std::vector<QByteArray>> sql;
+    for (const QStringList& round : rounds) {
+        sql.emplace_back();
+        for (const QString& statement : round)
+            sql.back().push_back(db::SqlTranslator::translate(statement, engine).sql.toUtf8());
+    }
     int rows = 0;
+    size_t next = 0;
+    auto run = [&](auto step, auto handle) {
+        for (auto _ : state) {
+            rows = 0;
+            for (const QByteArray& statement : sql[next]) rows += step(handle, statement);
+            next = (next + 1) % sql.size();
+        }
+    };
     if (engine == db::EngineKind::SQLite) {
         sqlite3* handle = nullptr;
-        sqlite3_open_v2(target.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-        for (auto _ : state)
-            for (const QByteArray& sql : sqls) rows = stepSqlite(handle, sql);
+        sqlite3_open_v2(target.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        run(stepSqlite, handle);
         sqlite3_close(handle);
     } else {
         PGconn* conn = PQconnectdb(target.constData());
-        for (auto _ : state)
-            for (const QByteArray& sql : sqls) rows = stepPostgres(conn, sql);
+        run(stepPostgres, conn);
         PQfinish(conn);
     }
     state.counters["rows"] = rows;

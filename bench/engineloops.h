@@ -4,12 +4,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "platform/db/fieldtype.h"
 
 // The engines' own speed: the rows of a program statement (translated once, outside the timing) stepped
 // through the sqlite3 or libpq C API, every value read. The same loop serves every benchmark's baseline.
 void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString& programSql);
-// Several statements one after the other in each iteration, on the database of that connection target
-// (largeDatabaseNativeTarget).
+// The same for a screen that runs several statements at a time: each iteration runs the statements of the
+// next round (cycling through them), each stepped as above.
+// Several statements one after the other in each iteration (one round).
 void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QStringList& programSqls);
+void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds);

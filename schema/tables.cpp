@@ -176,12 +176,16 @@ std::vector<Table> build() {
                                    text("证件号码"),     text("联系电话"),
                                    text("所属单位"),     memo("备注")},
                       {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"}),
-                       index({"实际还车时间"}), index({"登记日期"})}));
+                       index({"实际还车时间"}), index({"登记日期"}),
+                       // The fleet calendar: a vehicle's rentals by its one-plate list, and the
+                       // several-vehicle rentals, each returned since a day or still out.
+                       index({"车牌号", "实际还车时间"}), index({"租赁类型", "实际还车时间"})}));
     t.push_back(table("车辆预租",
                       {autoKey("ID"), text("合同号", 13), text("客户编号"), text("客户类型"), text("车牌号"),
                        text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                        text("司机"), money("押金"), text("经手人"), date("登记日期"), text("操作员")},
-                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"登记日期"})}));
+                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"登记日期"}),
+                       index({"车牌号", "还车时间"}), index({"租赁类型", "还车时间"})}));
     t.push_back(
         table("预租撤消", {autoKey("ID"), text("合同号"), text("客户编号"), text("客户类型"), text("车牌号"),
                            text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),

@@ -82,6 +82,7 @@ std::vector<CommandEntry> mainWindowCommands() {
     }
     c.push_back(screen("出租管理", "Tfrmleasecarfind", "车辆出租管理"));
     c.push_back(screen("分期管理", "Tfrmpaybystagesinfor", "分期付款管理"));
+    c.push_back(screen("车辆日程表", "Tfrmfleetcalendar", "车辆日程表"));
     c.push_back(screen("车辆预租", "Tfrmblease", "预租车辆"));
     c.push_back(screen("车辆出租", "Tfrmleasecar", "车辆出租"));
     c.push_back(screen("车辆续租", "Tfrmcarrelet", "车辆续租"));

@@ -56,7 +56,7 @@ const QHash<QString, QStringList>& gatedButtons() {
         {QStringLiteral("租车管理"),
          {QStringLiteral("车辆预租"), QStringLiteral("车辆出租"), QStringLiteral("预租撤消"),
           QStringLiteral("车辆续租"), QStringLiteral("还车结算"), QStringLiteral("到期提醒"),
-          QStringLiteral("挂帐结算"), QStringLiteral("额外收支")}},
+          QStringLiteral("挂帐结算"), QStringLiteral("额外收支"), QStringLiteral("车辆日程表")}},
         {QStringLiteral("账目统计"), {QStringLiteral("账目统计")}},
         {QStringLiteral("排名统计"), {QStringLiteral("排名统计")}},
     };
@@ -213,11 +213,11 @@ void TfrmMain::buildMenus() {
     fill(MainMenu1->addMenu(QStringLiteral("人员管理")),
          {QStringLiteral("司机档案"), QStringLiteral("客户档案"), QStringLiteral("会员档案")});
     fill(MainMenu1->addMenu(QStringLiteral("租车管理")),
-         {QStringLiteral("预租管理"), QStringLiteral("出租管理"), QStringLiteral("分期管理"), QString(),
-          QStringLiteral("车辆预租"), QStringLiteral("车辆出租"), QStringLiteral("车辆续租"),
-          QStringLiteral("还车结算"), QStringLiteral("分期结算"), QStringLiteral("挂帐结算"),
-          QStringLiteral("预租取消"), QString(), QStringLiteral("租赁到期"), QStringLiteral("违章押金"),
-          QStringLiteral("额外收支")});
+         {QStringLiteral("预租管理"), QStringLiteral("出租管理"), QStringLiteral("分期管理"),
+          QStringLiteral("车辆日程表"), QString(), QStringLiteral("车辆预租"), QStringLiteral("车辆出租"),
+          QStringLiteral("车辆续租"), QStringLiteral("还车结算"), QStringLiteral("分期结算"),
+          QStringLiteral("挂帐结算"), QStringLiteral("预租取消"), QString(), QStringLiteral("租赁到期"),
+          QStringLiteral("违章押金"), QStringLiteral("额外收支")});
     fill(MainMenu1->addMenu(QStringLiteral("系统查询")),
          {QStringLiteral("预租明细查询"), QStringLiteral("预租撤消查询"), QStringLiteral("租出明细查询"),
           QStringLiteral("租赁到期查询"), QStringLiteral("违章押金查询"), QString(),
@@ -284,6 +284,9 @@ void TfrmMain::buildToolbars() {
     addCommand(ToolBar2, QStringLiteral("押金扣除"), QStringLiteral("押金扣除"), QStyle::SP_TrashIcon);
     addDropDown(ToolBar2, QStringLiteral("到期提醒"), QStyle::SP_MessageBoxInformation,
                 {item("租赁到期提醒", "租赁到期提醒"), item("验车到期提醒", "验车到期提醒")});
+    ToolBar2->addSeparator();
+    addCommand(ToolBar2, QStringLiteral("车辆日程表"), QStringLiteral("车辆日程表"),
+               QStyle::SP_FileDialogDetailedView);
 }
 
 void TfrmMain::registerScreens() {

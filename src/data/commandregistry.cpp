@@ -75,10 +75,15 @@ bool CommandRegistry::isAvailable(const QString& name) const {
 }
 
 bool CommandRegistry::run(const QString& name) {
+    return run(name, ScreenChoice());
+}
+
+bool CommandRegistry::run(const QString& name, const ScreenChoice& choice) {
     if (!isAvailable(name)) return false;
     const int at = indexOf(name);
     // Copies: a handler may register or replace commands while it runs.
-    const CommandEntry entry = entries_[static_cast<size_t>(at)];
+    CommandEntry entry = entries_[static_cast<size_t>(at)];
+    entry.preset.choice = choice;
     {
         ++running_;
         struct Leave {

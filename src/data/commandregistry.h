@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -16,6 +17,23 @@ class QDialog;
 class QWidget;
 class Session;
 
+// What a screen opened from another screen is given beforehand, on top of its command's preset: the
+// fleet calendar opens a rental or reservation by its contract number, and rent-out on a vehicle and a day.
+struct ScreenChoice {
+    // The rental (or reservation) to show. A list screen opens with its list restricted to the rows of this
+    // 合同号 and the first of them current; a screen working on one contract loads it as if it had been
+    // entered.
+    QString contract;
+    // Vehicles to list at the start, in order, as if each plate had been entered in the screen's plate box
+    // (rent-out and reservation: looked up and charged as usual).
+    QStringList plates;
+    // The start of the period (rent-out and reservation: 租车时间, date and time). Invalid: the screen's own
+    // default.
+    QDateTime start;
+
+    bool isEmpty() const { return contract.isEmpty() && plates.isEmpty() && !start.isValid(); }
+};
+
 // What a command sets on its screen before showing it.
 struct ScreenPreset {
     QString formClass;              // the screen's class, e.g. "Tfrmaccount"; empty: not a screen
@@ -28,6 +46,7 @@ struct ScreenPreset {
     bool clearContract = false;     // the contract-number label emptied, the remembered number cleared
     QString check;                  // "CheckLeaseExpiry" or "CheckInspectionDue": the screen is shown
                                     // only when that check finds rows
+    ScreenChoice choice;            // set when another screen opens the command (run(name, choice))
 };
 
 // A screen that takes what its command presets (list screens, statistics and ranking screens). The registry
@@ -88,6 +107,8 @@ class CommandRegistry : public QObject {
     bool isAvailable(const QString& name) const;
     // Runs the command. False (and nothing happens) when it is unknown or not available.
     bool run(const QString& name);
+    // Runs the command from another screen, its preset completed by what that screen chose (preset.choice).
+    bool run(const QString& name, const ScreenChoice& choice);
     // True while a command runs.
     bool busy() const { return running_ > 0; }
 

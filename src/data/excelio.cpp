@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QTreeWidget>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,18 @@ int writeUtf8(lxw_worksheet* sheet, int row, int column, QByteArrayView utf8, lx
     return displayWidthUtf8(utf8);
 }
 
+// The title in A1, bold, dark red, size 20; returns the row of the header (2 below a title, else 0).
+int writeTitle(Workbook& book, const QString& caption) {
+    const QString title = caption.trimmed();
+    if (title.isEmpty()) return 0;
+    lxw_format* titleFormat = book.format();
+    format_set_bold(titleFormat);
+    format_set_font_color(titleFormat, kDarkRed);
+    format_set_font_size(titleFormat, 20);
+    writeText(book.sheet(), 0, 0, title, titleFormat);
+    return 2;
+}
+
 }  // namespace
 
 TExcelIo::TExcelIo(ui::MessageService* messages, ui::FileDialogs* files, ui::Shell* shell)
@@ -231,10 +244,6 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
     Workbook book(path);
     lxw_worksheet* sheet = book.sheet();
 
-    lxw_format* titleFormat = book.format();
-    format_set_bold(titleFormat);
-    format_set_font_color(titleFormat, kDarkRed);
-    format_set_font_size(titleFormat, 20);
     lxw_format* headerFormat = borderFormat(book);
     format_set_bold(headerFormat);
     lxw_format* plain = borderFormat(book);
@@ -242,12 +251,7 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
     lxw_format* date = borderFormat(book, "yyyy-mm-dd");
     lxw_format* dateTime = borderFormat(book, "yyyy-mm-dd hh:mm:ss");
 
-    int row = 0;
-    const QString title = Caption.trimmed();
-    if (!title.isEmpty()) {
-        writeText(sheet, 0, 0, title, titleFormat);
-        row = 2;
-    }
+    int row = writeTitle(book, Caption);
 
     std::vector<int> widths(columns, 0);
     for (int c = 0; c < columns; ++c) {
@@ -339,6 +343,55 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
     book.close();
     // The rows are written: the save dialog and the messages are not to sit under the progress window.
     progress.close();
+    finish(path);
+}
+
+void TExcelIo::ExportGrid(const QStringList& header, int rowCount,
+                          const std::function<std::vector<ExcelCell>(int row)>& row) {
+    ClearOnExit clear(Caption, DonotShowFields);
+    if (rowCount <= 0) throw ExcelIoError(emptyText());
+    ProgressWindow progress(rowCount + 1, progressInterval_);
+
+    const QString path = newWorkbookPath();
+    Workbook book(path);
+    lxw_worksheet* sheet = book.sheet();
+    lxw_format* headerFormat = borderFormat(book);
+    format_set_bold(headerFormat);
+    lxw_format* plain = borderFormat(book);
+    std::map<unsigned, lxw_format*> filled;
+    auto fillFormat = [&](unsigned colour) {
+        lxw_format*& f = filled[colour];
+        if (!f) {
+            f = borderFormat(book);
+            format_set_bg_color(f, colour);
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+        }
+        return f;
+    };
+
+    int at = writeTitle(book, Caption);
+    std::vector<int> widths(header.size(), 0);
+    for (int c = 0; c < header.size(); ++c) {
+        writeText(sheet, at, c, header[c], headerFormat);
+        widths[c] = displayWidth(header[c]);
+    }
+    progress.advanceTo(1);
+    for (int r = 0; r < rowCount; ++r) {
+        ++at;
+        const std::vector<ExcelCell> cells = row(r);
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+            const ExcelCell& cell = cells[static_cast<size_t>(c)];
+            writeText(sheet, at, c, cell.text, cell.fill ? fillFormat(*cell.fill) : plain);
+            if (c >= static_cast<int>(widths.size())) widths.resize(static_cast<size_t>(c) + 1, 0);
+            widths[static_cast<size_t>(c)] =
+                std::max(widths[static_cast<size_t>(c)], displayWidth(cell.text));
+        }
+        progress.advanceTo(r + 2);
+    }
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                             columnWidth(widths[static_cast<size_t>(c)]), nullptr);
+    book.close();
     finish(path);
 }
 

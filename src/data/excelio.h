@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QTreeWidget;
 
@@ -19,6 +22,12 @@ class Shell;
 }  // namespace ui
 
 enum TExcelDBObject { pExcelAccess = 0, pExcelMSSQL = 1 };
+
+// One cell of a grid handed to TExcelIo::ExportGrid: its text and, when set, its fill colour (0xRRGGBB).
+struct ExcelCell {
+    QString text;
+    std::optional<unsigned> fill;
+};
 
 // A failure of an export that the caller reports to the operator (the text is the operator's message).
 class ExcelIoError : public std::runtime_error {
@@ -64,6 +73,12 @@ class TExcelIo {
     // Exports the rows of sql run on connection, fields first to last (0-based; a negative index or one
     // beyond the last field means the first resp. the last field). Throws ExcelIoError or db::DbError.
     void ExportSQL(db::Connection* connection, const QString& sql, int last = -1, int first = 0);
+    // Exports a grid the caller computes: the title (Caption) and the header row laid out as ExportSQL lays
+    // them out, then rowCount rows, each asked of row(r) when it is written (a long grid is never held
+    // whole), all cells as text inside the thin dark red borders, a cell with a fill colour filled with it;
+    // widths fitted. An empty grid is refused. Throws ExcelIoError, or what row() throws.
+    void ExportGrid(const QStringList& header, int rowCount,
+                    const std::function<std::vector<ExcelCell>(int row)>& row);
     // True when the trimmed name equals a trimmed entry of DonotShowFields. Letter case is ignored, as the
     // database ignores it in column names (the server engine reports "ID" as "id").
     bool IsHiddenField(const QString& name) const;

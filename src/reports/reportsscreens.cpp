@@ -3,6 +3,7 @@
 #include "data/commandregistry.h"
 #include "reports/accountdlg.h"
 #include "reports/carcostdlg.h"
+#include "reports/fleetcalendardlg.h"
 #include "reports/partyranking.h"
 #include "reports/showgradedlg.h"
 
@@ -12,4 +13,10 @@ void registerReportsScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrmshowgrade>(QStringLiteral("Tfrmshowgrade"));
     registry.registerDialog<Tfrmviprentstat>(QStringLiteral("Tfrmviprentstat"));
     registry.registerDialog<Tfrmcusrentstat>(QStringLiteral("Tfrmcusrentstat"));
+    // The calendar opens rentals, reservations and rent-out through the same commands.
+    CommandRegistry* commands = &registry;
+    registry.registerScreen(
+        QStringLiteral("Tfrmfleetcalendar"), [commands](const ScreenPreset&, QWidget* parent) {
+            return std::unique_ptr<QDialog>(new Tfrmfleetcalendar(commands->session(), commands, parent));
+        });
 }

@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, MenusAndToolbarsAreComplete) {
                            "读写卡器端口设置", "数据库库配制", "系统初始化", "退出"}));
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("数据维护"))->actions()),
               (QStringList{"数据备份", "数据还原", "修改口令"}));
-    EXPECT_EQ(captions(main->topMenu(QStringLiteral("租车管理"))->actions()).size(), 13);
+    EXPECT_EQ(captions(main->topMenu(QStringLiteral("租车管理"))->actions()).size(), 14);
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("系统查询"))->actions()).size(), 12);
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("排名统计"))->actions()).size(), 9);
     EXPECT_EQ(captions(main->ToolBar1->actions()),
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, MenusAndToolbarsAreComplete) {
                            "离开挂起", "修改口令", "帮助", "退出系统"}));
     EXPECT_EQ(captions(main->ToolBar2->actions()),
               (QStringList{"车辆预租  ", "预租撤消", "车辆出租", "租赁修改", "车辆续租", "还车结算",
-                           "分期结算", "挂帐结算", "押金扣除", "到期提醒"}));
+                           "分期结算", "挂帐结算", "押金扣除", "到期提醒", "车辆日程表"}));
     EXPECT_EQ(main->ToolBar2->orientation(), Qt::Vertical);
     EXPECT_EQ(main->toolButton(QStringLiteral("排名统计/本月会员租赁排名"))->text(),
               QStringLiteral("本月会员租赁排名 "));
@@ -135,6 +135,7 @@ TEST_F(MainWindowTest, PresetsFollowTheCommandMap) {
         {"车辆档案", "Tfrmcarinstock", "车辆入库", nullptr, {}},
         {"预租撤消", "Tfrmbleasecancel", "预租撤消", nullptr, {}},
         {"退出", "Tfrmquit", "退出系统", nullptr, {}},
+        {"车辆日程表", "Tfrmfleetcalendar", "车辆日程表", nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -227,6 +228,13 @@ TEST_F(MainWindowTest, GatingOutlastsRegistration) {
 
     EXPECT_FALSE(main->menuItem(QStringLiteral("租车管理/车辆出租"))->isEnabled());
     EXPECT_FALSE(main->toolButton(QStringLiteral("车辆出租"))->isEnabled());
+    // The fleet calendar is there from the start, and gated with the rental commands.
+    EXPECT_FALSE(main->menuItem(QStringLiteral("租车管理/车辆日程表"))->isEnabled());
+    EXPECT_FALSE(main->toolButton(QStringLiteral("车辆日程表"))->isEnabled());
+    main->gate(QStringLiteral("租车管理"), true);
+    EXPECT_TRUE(main->menuItem(QStringLiteral("租车管理/车辆日程表"))->isEnabled());
+    EXPECT_TRUE(main->toolButton(QStringLiteral("车辆日程表"))->isEnabled());
+    main->gate(QStringLiteral("租车管理"), false);
     // The left toolbar's installment settlement is not gated; the menu's is.
     EXPECT_TRUE(main->toolButton(QStringLiteral("分期结算"))->isEnabled());
     EXPECT_FALSE(main->menuItem(QStringLiteral("租车管理/分期结算"))->isEnabled());

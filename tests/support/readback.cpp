@@ -16,6 +16,8 @@ ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 print(json.dumps([["" if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]))
 )PY";
 
+}  // namespace
+
 // A Python that has openpyxl: the system's own first.
 QString pythonWithOpenpyxl() {
     for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
@@ -27,7 +29,6 @@ QString pythonWithOpenpyxl() {
     return QString();
 }
 
-}  // namespace
 
 QString pdfText(const QString& path) {
     QProcess process;
