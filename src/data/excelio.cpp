@@ -350,7 +350,7 @@ void TExcelIo::ExportGrid(const QStringList& header, int rowCount,
                           const std::function<std::vector<ExcelCell>(int row)>& row) {
     ClearOnExit clear(Caption, DonotShowFields);
     if (rowCount <= 0) throw ExcelIoError(emptyText());
-    ProgressWindow progress(rowCount + 1, progressInterval_);
+    ui::ProgressWindow progress(TExcelIo::progressText(), rowCount + 1, progressInterval_);
 
     const QString path = newWorkbookPath();
     Workbook book(path);
