@@ -163,9 +163,9 @@ class Random {
     QString pick(const QStringList& items) { return items[below(static_cast<int>(items.size()))]; }
 
     // An amount as the program writes it: plain decimal, mostly small, sometimes with a fifth decimal that
-    // the columns round away, now and then at the edges of the column.
-    QString amount(bool allowNegative = true) {
-        if (chance(0.02)) {
+    // the columns round away, now and then (withEdges) at the edges of the column.
+    QString amount(bool allowNegative = true, bool withEdges = true) {
+        if (withEdges && chance(0.02)) {
             static const char* edges[] = {"999999999999999",  "1000000000000000", "-1000000000000000",
                                           "99999999999.9999", "0.00005",          "-0.00005"};
             return u(edges[below(6)]);
@@ -367,8 +367,10 @@ Statement update(Random& r, const Table& t) {
     const QString name = u(c.name);
     std::function<QString(const Dialect&)> assignment;
     if (c.kind == Kind::Money && r.chance(0.7)) {
-        // Amounts added, taken off or multiplied in the statement, as the money screens write them.
-        const QString a = r.amount();
+        // Amounts added, taken off or multiplied in the statement, as the money screens write them. The
+        // edges stay out of the sums: a stored 999999999999999 minus 999999999999999 would bring back to the
+        // exact range a fraction that the embedded kind's double could not hold on the way.
+        const QString a = r.amount(true, false);
         const QString operand = a.startsWith(QLatin1Char('-')) ? u("(") + a + u(")") : a;
         const int how = r.below(4);
         assignment = [name, operand, how](const Dialect& x) {
