@@ -35,10 +35,13 @@
 #include <map>
 #include <random>
 
+#include "data/bast.h"
+#include "data/sqltext.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/services.h"
 #include "schema/schema.h"
 
 namespace {
@@ -49,43 +52,30 @@ QString u(const char* text) {
 
 // ---- the program's dialect ------------------------------------------------------------------------------
 
-struct Dialect {
-    bool jet;
-    QString s(const QString& value) const {
-        const QChar q = jet ? QLatin1Char('"') : QLatin1Char('\'');
-        QString inner = value;
-        inner.replace(q, QString(q) + q);
-        return q + inner + q;
-    }
-    QString d(const QString& value) const {
-        const QChar q = jet ? QLatin1Char('#') : QLatin1Char('\'');
-        return q + value + q;
-    }
-    QString truth(bool value) const {
-        return jet ? (value ? u("True") : u("False")) : (value ? u("1") : u("0"));
-    }
-    QString nullSum(const QString& x) const {
-        return jet ? u("iif(isnull(sum(") + x + u(")),0,sum(") + x + u("))")
-                   : u("isnull(sum(") + x + u("),0)");
-    }
-    QString nullCount(const QString& x) const {
-        return jet ? u("iif(isnull(count(") + x + u(")),0,count(") + x + u("))")
-                   : u("isnull(count(") + x + u("),0)");
-    }
-    QString nullNumber(const QString& x) const {
-        return jet ? u("iif(isnull(") + x + u("),0,") + x + u(")") : u("isnull(") + x + u(",0)");
-    }
-    QString nullText(const QString& x) const {
-        return jet ? u("iif(isnull(") + x + u("),\"\",") + x + u(")") : u("isnull(") + x + u(",'')");
-    }
-    QString dateOrToday(const QString& x) const {
-        return jet ? u("iif(isnull(") + x + u("),#2008-05-10#,") + x + u(")")
-                   : u("isnull(") + x + u(",'2008-05-10')");
-    }
-    QString dateOnly(const QString& x) const {
-        return jet ? u("CDate(Format(") + dateOrToday(x) + u(",\"yyyy-MM-dd\"))")
-                   : u("CONVERT(varchar, ") + dateOrToday(x) + u(",23)");
-    }
+// The pieces come from TBast and the literal helpers, exactly as the screens take them; today is 2008-05-10.
+class FixedClock : public ui::Clock {
+  public:
+    QDateTime now() const override { return QDateTime(QDate(2008, 5, 10), QTime(9, 0)); }
+};
+
+class Dialect {
+  public:
+    explicit Dialect(TDBObject kind) : bast_(&clock_, nullptr) { bast_.SetDBObject(kind); }
+    Dialect(const Dialect&) = delete;
+    Dialect& operator=(const Dialect&) = delete;
+
+    QString s(const QString& value) const { return sqlString(bast_.StrDelimiter(), value); }
+    QString d(const QString& value) const { return sqlDate(bast_.DateDelimiter(), value); }
+    QString truth(bool value) const { return *(value ? bast_.TrueLiteral() : bast_.FalseLiteral()); }
+    QString nullSum(const QString& x) const { return bast_.NullSum(x); }
+    QString nullCount(const QString& x) const { return bast_.NullCount(x); }
+    QString nullNumber(const QString& x) const { return bast_.NullNumber(x); }
+    QString nullText(const QString& x) const { return *bast_.NullSafe(x, QStringLiteral("str")); }
+    QString dateOnly(const QString& x) const { return bast_.DateOnly(x); }
+
+  private:
+    FixedClock clock_;
+    TBast bast_;
 };
 
 // A statement as a function of the dialect, and whether its numbers may differ in their last digits.
@@ -173,9 +163,9 @@ class Random {
     QString pick(const QStringList& items) { return items[below(static_cast<int>(items.size()))]; }
 
     // An amount as the program writes it: plain decimal, mostly small, sometimes with a fifth decimal that
-    // the columns round away, now and then at the edges of the column.
-    QString amount(bool allowNegative = true) {
-        if (chance(0.02)) {
+    // the columns round away, now and then (withEdges) at the edges of the column.
+    QString amount(bool allowNegative = true, bool withEdges = true) {
+        if (withEdges && chance(0.02)) {
             static const char* edges[] = {"999999999999999",  "1000000000000000", "-1000000000000000",
                                           "99999999999.9999", "0.00005",          "-0.00005"};
             return u(edges[below(6)]);
@@ -377,8 +367,10 @@ Statement update(Random& r, const Table& t) {
     const QString name = u(c.name);
     std::function<QString(const Dialect&)> assignment;
     if (c.kind == Kind::Money && r.chance(0.7)) {
-        // Amounts added, taken off or multiplied in the statement, as the money screens write them.
-        const QString a = r.amount();
+        // Amounts added, taken off or multiplied in the statement, as the money screens write them. The
+        // edges stay out of the sums: a stored 999999999999999 minus 999999999999999 would bring back to the
+        // exact range a fraction that the embedded kind's double could not hold on the way.
+        const QString a = r.amount(true, false);
         const QString operand = a.startsWith(QLatin1Char('-')) ? u("(") + a + u(")") : a;
         const int how = r.below(4);
         assignment = [name, operand, how](const Dialect& x) {
@@ -744,6 +736,7 @@ int main(int argc, char** argv) {
 
     try {
         Databases dbs;
+        const Dialect jetText(pAccess), tsqlText(pMSSQL);
         Random random(seed);
         const std::vector<Table> all = tables();
         std::map<QString, std::array<qint64, 5>> byForm;  // same, close, both refused, explained, different
@@ -760,8 +753,8 @@ int main(int argc, char** argv) {
                 }
             }
             const Statement st = next(random, all);
-            const QString jet = st.text(Dialect{true});
-            const QString tsql = st.text(Dialect{false});
+            const QString jet = st.text(jetText);
+            const QString tsql = st.text(tsqlText);
             const Outcome lite = run(dbs.lite, jet);
             const Outcome server = run(dbs.server(), tsql);
             const Agreement agreement = compare(lite, server, st.approximate);

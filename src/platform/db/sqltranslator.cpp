@@ -2,7 +2,6 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
-#include <cstring>
 
 #include "dberror.h"
 
@@ -450,24 +449,45 @@ class Translator {
     // Words that are not operands: after one of them a new term begins. ("and (", "in (" are keywords;
     // "left(", "right(" are the functions.)
     bool isKeyword(int i, int end) const {
-        if (i + 1 < end && isPunct(i + 1, '(') && (is(i, "left") || is(i, "right"))) return false;
-        static const char* const kKeywords[] = {
-            "select",  "distinct", "all",     "top",    "percent",   "from",      "where",  "and",
-            "or",      "not",      "as",      "on",     "join",      "left",      "right",  "inner",
-            "outer",   "cross",    "full",    "group",  "by",        "order",     "having", "asc",
-            "desc",    "between",  "like",    "glob",   "in",        "is",        "case",   "when",
-            "then",    "else",     "end",     "union",  "except",    "intersect", "exists", "set",
-            "values",  "into",     "update",  "delete", "insert",    "limit",     "offset", "escape",
-            "collate", "using",    "natural", "with",   "returning", "default"};
         const Token& t = toks_[i];
-        for (const char* kw : kKeywords) {
-            const int n = static_cast<int>(std::strlen(kw));
-            if (n != t.len) continue;
-            int k = 0;
-            while (k < n && lower(src_[t.start + k].unicode()) == static_cast<char16_t>(kw[k])) ++k;
-            if (k == n) return true;
+        const QChar* w = at(t);
+        if (t.len < 2 || t.len > 9 || w->unicode() >= 0x80) return false;  // names of the schema are CJK
+        if (i + 1 < end && isPunct(i + 1, '(') && (is(i, "left") || is(i, "right"))) return false;
+        const int n = t.len;
+        switch (n) {
+            case 2:
+                return spanIs(w, n, "as") || spanIs(w, n, "or") || spanIs(w, n, "on") || spanIs(w, n, "by") ||
+                       spanIs(w, n, "in") || spanIs(w, n, "is");
+            case 3:
+                return spanIs(w, n, "and") || spanIs(w, n, "not") || spanIs(w, n, "all") ||
+                       spanIs(w, n, "top") || spanIs(w, n, "asc") || spanIs(w, n, "end") ||
+                       spanIs(w, n, "set");
+            case 4:
+                return spanIs(w, n, "from") || spanIs(w, n, "join") || spanIs(w, n, "left") ||
+                       spanIs(w, n, "full") || spanIs(w, n, "desc") || spanIs(w, n, "like") ||
+                       spanIs(w, n, "glob") || spanIs(w, n, "case") || spanIs(w, n, "when") ||
+                       spanIs(w, n, "then") || spanIs(w, n, "else") || spanIs(w, n, "into") ||
+                       spanIs(w, n, "with");
+            case 5:
+                return spanIs(w, n, "where") || spanIs(w, n, "right") || spanIs(w, n, "inner") ||
+                       spanIs(w, n, "outer") || spanIs(w, n, "cross") || spanIs(w, n, "group") ||
+                       spanIs(w, n, "order") || spanIs(w, n, "union") || spanIs(w, n, "limit") ||
+                       spanIs(w, n, "using");
+            case 6:
+                return spanIs(w, n, "select") || spanIs(w, n, "having") || spanIs(w, n, "except") ||
+                       spanIs(w, n, "exists") || spanIs(w, n, "values") || spanIs(w, n, "update") ||
+                       spanIs(w, n, "delete") || spanIs(w, n, "insert") || spanIs(w, n, "offset") ||
+                       spanIs(w, n, "escape");
+            case 7:
+                return spanIs(w, n, "between") || spanIs(w, n, "percent") || spanIs(w, n, "collate") ||
+                       spanIs(w, n, "natural") || spanIs(w, n, "default");
+            case 8:
+                return spanIs(w, n, "distinct");
+            case 9:
+                return spanIs(w, n, "intersect") || spanIs(w, n, "returning");
+            default:
+                return false;
         }
-        return false;
     }
 
     void emitString(const Token& t, bool space) {
