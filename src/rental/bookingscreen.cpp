@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -49,7 +48,7 @@ QString wholeText(db::Money amount) {
 }  // namespace
 
 BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent)
-    : QDialog(parent), session_(session), kind_(kind) {
+    : ShownOnce(parent), session_(session), kind_(kind) {
     setWindowTitle(kind.caption);
     auto* layout = new QVBoxLayout(this);
 
@@ -210,11 +209,6 @@ BookingScreen::~BookingScreen() {
     delete driverList_.data();  // never calls back into a screen being destroyed
 }
 
-void BookingScreen::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
 void BookingScreen::done(int result) {
     if (driverList_) driverList_->close();
     lockTimer->stop();
@@ -311,8 +305,7 @@ void BookingScreen::emptyVehicles() {
 // ---------------------------------------------------------------------------------------------------------
 // Show, party, vehicles
 
-void BookingScreen::FormShow() {
-    shown_ = true;
+void BookingScreen::formShow() {
     registeredBox->setValue(session_.clock().today());
     ordinaryRadio->setChecked(true);
     operatorLabel->setText(session_.OperatorName);

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,7 +46,7 @@ QString wholeText(db::Dataset& row, const char* column) {
 
 }  // namespace
 
-Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : ShownOnce(parent), session_(session) {
     setWindowTitle(QStringLiteral("车辆续租"));
     auto* layout = new QVBoxLayout(this);
 
@@ -128,11 +127,6 @@ Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : QDialog(parent),
     resize(640, 620);
 }
 
-void Tfrmcarrelet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
 void Tfrmcarrelet::fillContractList() {
     rental::fillNumberBox(contractBox, session_,
                           QStringLiteral("select [合同号] from [车辆出租] where [状态]<>") +
@@ -140,8 +134,7 @@ void Tfrmcarrelet::fillContractList() {
                               QStringLiteral(" order by [合同号]"));
 }
 
-void Tfrmcarrelet::FormShow() {
-    shown_ = true;
+void Tfrmcarrelet::formShow() {
     fillContractList();
     contractBox->setEditText(QString());
     loaded_ = QStringLiteral("NO");

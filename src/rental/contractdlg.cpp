@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "data/session.h"
@@ -38,7 +37,7 @@ void setInputText(QWidget* input, const QString& text) {
 }  // namespace
 
 Tfrmcontract::Tfrmcontract(Session& session, QWidget* parent)
-    : QDialog(parent), session_(session), row_(std::make_unique<db::Dataset>(&session.connection())) {
+    : ShownOnce(parent), session_(session), row_(std::make_unique<db::Dataset>(&session.connection())) {
     setWindowTitle(QStringLiteral("合同落款设置"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -76,11 +75,6 @@ Tfrmcontract::Tfrmcontract(Session& session, QWidget* parent)
 
 Tfrmcontract::~Tfrmcontract() = default;
 
-void Tfrmcontract::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
 static std::vector<Binding> bindings(Tfrmcontract& d) {
     return {{"出租方", d.lessorEdit}, {"地址", d.addressEdit}, {"邮编", d.postcodeEdit},
             {"电话", d.phoneEdit},    {"传真", d.faxEdit},     {"授权代表", d.deputyEdit}};
@@ -102,8 +96,7 @@ void Tfrmcontract::setEditing(bool editing) {
     modifyButton->setEnabled(!editing);
 }
 
-void Tfrmcontract::FormShow() {
-    shown_ = true;
+void Tfrmcontract::formShow() {
     row_->close();
     row_->open(kSql);
     row_->first();

@@ -7,6 +7,16 @@
 
 namespace rental {
 
+void ShownOnce::FormShow() {
+    shown_ = true;
+    formShow();
+}
+
+void ShownOnce::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) FormShow();
+}
+
 QTreeWidget* makeList(QWidget* parent, const QStringList& headers) {
     auto* list = new QTreeWidget(parent);
     list->setHeaderLabels(headers);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -8,12 +9,30 @@
 #include "rental/rentalrecords.h"
 
 class QLineEdit;
+class QShowEvent;
 class QPushButton;
 class QTreeWidget;
 class QWidget;
 
 // Widgets and small steps the rental screens share.
 namespace rental {
+
+// A screen that prepares itself (FormShow) when it is first shown; tests call FormShow themselves.
+class ShownOnce : public QDialog {
+    Q_OBJECT
+  public:
+    using QDialog::QDialog;
+
+  public slots:
+    void FormShow();
+
+  protected:
+    virtual void formShow() = 0;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    bool shown_ = false;
+};
 
 // A report-style list view with these columns, one row selected at a time.
 QTreeWidget* makeList(QWidget* parent, const QStringList& headers);
