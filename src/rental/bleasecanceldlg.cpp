@@ -65,13 +65,11 @@ Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : ShownOnc
     depositEdit = display(QStringLiteral("已交押金"));
     layout->addWidget(lease);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton = rental::makeButton(QStringLiteral("确定"), this);
-    resetButton = rental::makeButton(QStringLiteral("重置"), this);
-    exitButton = rental::makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {okButton, resetButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this, {QStringLiteral("确定"), QStringLiteral("重置"), QStringLiteral("退出")});
+    okButton = buttons[0];
+    resetButton = buttons[1];
+    exitButton = buttons[2];
 
     connect(loadButton, &QPushButton::clicked, this, &Tfrmbleasecancel::LoadClick);
     connect(okButton, &QPushButton::clicked, this, &Tfrmbleasecancel::OkClick);

@@ -171,14 +171,13 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
     bottomArea_ = new QVBoxLayout;
     layout->addLayout(bottomArea_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton = makeButton(QStringLiteral("确定"), this);
-    printButton = makeButton(kind.printCaption, this);
-    resetButton = makeButton(QStringLiteral("重置"), this);
-    exitButton = makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {okButton, printButton, resetButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this,
+        {QStringLiteral("确定"), kind.printCaption, QStringLiteral("重置"), QStringLiteral("退出")});
+    okButton = buttons[0];
+    printButton = buttons[1];
+    resetButton = buttons[2];
+    exitButton = buttons[3];
 
     lockTimer = new QTimer(this);
     lockTimer->setInterval(1000);

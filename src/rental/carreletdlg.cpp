@@ -107,13 +107,11 @@ Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : ShownOnce(parent
     renewal->addWidget(autoCalcRadio, 1, 2);
     renewal->addWidget(manualCalcRadio, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    renewButton = rental::makeButton(QStringLiteral("续租"), this);
-    voucherButton = rental::makeButton(QStringLiteral("凭证"), this);
-    exitButton = rental::makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {renewButton, voucherButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this, {QStringLiteral("续租"), QStringLiteral("凭证"), QStringLiteral("退出")});
+    renewButton = buttons[0];
+    voucherButton = buttons[1];
+    exitButton = buttons[2];
 
     connect(loadButton, &QPushButton::clicked, this, &Tfrmcarrelet::LoadClick);
     connect(contractBox->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmcarrelet::LoadClick);

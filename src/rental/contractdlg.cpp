@@ -59,13 +59,11 @@ Tfrmcontract::Tfrmcontract(Session& session, QWidget* parent)
         grid->addWidget(input, line++, 1);
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    modifyButton = rental::makeButton(QStringLiteral("修改"), this);
-    saveButton = rental::makeButton(QStringLiteral("保存"), this);
-    exitButton = rental::makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {modifyButton, saveButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this, {QStringLiteral("修改"), QStringLiteral("保存"), QStringLiteral("退出")});
+    modifyButton = buttons[0];
+    saveButton = buttons[1];
+    exitButton = buttons[2];
     connect(modifyButton, &QPushButton::clicked, this, &Tfrmcontract::ModifyClick);
     connect(saveButton, &QPushButton::clicked, this, &Tfrmcontract::SaveClick);
     connect(exitButton, &QPushButton::clicked, this, &Tfrmcontract::ExitClick);

@@ -1,5 +1,6 @@
 #include "rental/screenparts.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -29,6 +30,18 @@ QPushButton* makeButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setAutoDefault(false);
     return b;
+}
+
+std::vector<QPushButton*> addButtonRow(QBoxLayout* layout, QWidget* parent, const QStringList& captions) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    std::vector<QPushButton*> buttons;
+    for (const QString& caption : captions) {
+        buttons.push_back(makeButton(caption, parent));
+        row->addWidget(buttons.back());
+    }
+    layout->addLayout(row);
+    return buttons;
 }
 
 QLineEdit* makeAmountBox(QWidget* parent) {

@@ -8,6 +8,7 @@
 #include "platform/db/money.h"
 #include "rental/rentalrecords.h"
 
+class QBoxLayout;
 class QLineEdit;
 class QShowEvent;
 class QPushButton;
@@ -38,6 +39,8 @@ class ShownOnce : public QDialog {
 QTreeWidget* makeList(QWidget* parent, const QStringList& headers);
 // A button that never takes Enter from a box (Enter in a box is the box's own).
 QPushButton* makeButton(const QString& text, QWidget* parent);
+// A line of buttons at the right of a layout, in the order of the captions.
+std::vector<QPushButton*> addButtonRow(QBoxLayout* layout, QWidget* parent, const QStringList& captions);
 // An amount box: digits and one decimal point; emptied, it reads "0" again.
 QLineEdit* makeAmountBox(QWidget* parent);
 // A read-only box showing a stored value.
