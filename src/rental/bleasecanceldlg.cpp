@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,7 +20,7 @@
 #include "rental/rentalrecords.h"
 #include "rental/screenparts.h"
 
-Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : ShownOnce(parent), session_(session) {
     setWindowTitle(QStringLiteral("预租撤消"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -66,13 +65,11 @@ Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : QDialog(
     depositEdit = display(QStringLiteral("已交押金"));
     layout->addWidget(lease);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton = rental::makeButton(QStringLiteral("确定"), this);
-    resetButton = rental::makeButton(QStringLiteral("重置"), this);
-    exitButton = rental::makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {okButton, resetButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this, {QStringLiteral("确定"), QStringLiteral("重置"), QStringLiteral("退出")});
+    okButton = buttons[0];
+    resetButton = buttons[1];
+    exitButton = buttons[2];
 
     connect(loadButton, &QPushButton::clicked, this, &Tfrmbleasecancel::LoadClick);
     connect(okButton, &QPushButton::clicked, this, &Tfrmbleasecancel::OkClick);
@@ -81,18 +78,12 @@ Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : QDialog(
     resize(620, 520);
 }
 
-void Tfrmbleasecancel::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
 void Tfrmbleasecancel::fillNumberList() {
     rental::fillNumberBox(numberBox, session_,
                           QStringLiteral("select [合同号] from [车辆预租] order by [合同号]"));
 }
 
-void Tfrmbleasecancel::FormShow() {
-    shown_ = true;
+void Tfrmbleasecancel::formShow() {
     fillNumberList();
     numberBox->setEditText(QString());
     loadFlag_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
+#include "rental/screenparts.h"
 
 class ListScreen;
 class QComboBox;
@@ -12,7 +12,7 @@ class Session;
 
 // The reservation cancellation "预租撤消": frees the reserved vehicles, keeps a copy of the reservation in
 // 预租撤消 and deletes it, in one transaction.
-class Tfrmbleasecancel : public QDialog {
+class Tfrmbleasecancel : public rental::ShownOnce {
     Q_OBJECT
   public:
     explicit Tfrmbleasecancel(Session& session, QWidget* parent = nullptr);
@@ -36,14 +36,13 @@ class Tfrmbleasecancel : public QDialog {
     QPushButton* exitButton;   // 退出
 
   public slots:
-    void FormShow();
     void LoadClick();
     void OkClick();
     void ResetClick();
     void ExitClick();
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void formShow() override;
 
   private:
     void fillNumberList();
@@ -53,5 +52,4 @@ class Tfrmbleasecancel : public QDialog {
     ListScreen* list_ = nullptr;
     QString reservation_;
     bool loadFlag_ = false;
-    bool shown_ = false;
 };

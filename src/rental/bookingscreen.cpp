@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -49,7 +48,7 @@ QString wholeText(db::Money amount) {
 }  // namespace
 
 BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent)
-    : QDialog(parent), session_(session), kind_(kind) {
+    : ShownOnce(parent), session_(session), kind_(kind) {
     setWindowTitle(kind.caption);
     auto* layout = new QVBoxLayout(this);
 
@@ -172,14 +171,13 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
     bottomArea_ = new QVBoxLayout;
     layout->addLayout(bottomArea_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton = makeButton(QStringLiteral("确定"), this);
-    printButton = makeButton(kind.printCaption, this);
-    resetButton = makeButton(QStringLiteral("重置"), this);
-    exitButton = makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {okButton, printButton, resetButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this,
+        {QStringLiteral("确定"), kind.printCaption, QStringLiteral("重置"), QStringLiteral("退出")});
+    okButton = buttons[0];
+    printButton = buttons[1];
+    resetButton = buttons[2];
+    exitButton = buttons[3];
 
     lockTimer = new QTimer(this);
     lockTimer->setInterval(1000);
@@ -208,11 +206,6 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
 
 BookingScreen::~BookingScreen() {
     delete driverList_.data();  // never calls back into a screen being destroyed
-}
-
-void BookingScreen::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
 }
 
 void BookingScreen::done(int result) {
@@ -311,8 +304,7 @@ void BookingScreen::emptyVehicles() {
 // ---------------------------------------------------------------------------------------------------------
 // Show, party, vehicles
 
-void BookingScreen::FormShow() {
-    shown_ = true;
+void BookingScreen::formShow() {
     registeredBox->setValue(session_.clock().today());
     ordinaryRadio->setChecked(true);
     operatorLabel->setText(session_.OperatorName);

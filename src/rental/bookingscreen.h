@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -8,6 +7,7 @@
 #include "rental/bookingstore.h"
 #include "rental/chosemotormandlg.h"
 #include "rental/pickercaller.h"
+#include "rental/screenparts.h"
 
 class ListScreen;
 class QComboBox;
@@ -31,7 +31,7 @@ class TimeBox;
 // picked or added on the spot), the vehicle entry with the charges of each vehicle, the calculation mode and
 // the two totals, the rate kind and the period (locked while vehicles are listed), the driver list, the
 // checks of a save, the save itself in one transaction, and the two states editing and saved.
-class BookingScreen : public QDialog, public PickerCaller {
+class BookingScreen : public rental::ShownOnce, public PickerCaller {
     Q_OBJECT
   public:
     // How the two screens differ in what they share.
@@ -105,7 +105,6 @@ class BookingScreen : public QDialog, public PickerCaller {
     void driverListClosed() override;
 
   public slots:
-    void FormShow();
     void PartyKindClick();
     void NumberEditReturn();
     void ReadCardClick();
@@ -124,7 +123,7 @@ class BookingScreen : public QDialog, public PickerCaller {
     void done(int result) override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void formShow() override;
 
     // Where a screen puts its own inputs: above the party (reservation box) and below the totals.
     QVBoxLayout* topArea() const { return topArea_; }
@@ -179,5 +178,4 @@ class BookingScreen : public QDialog, public PickerCaller {
     QVBoxLayout* bottomArea_;
     QPointer<Tfrmchosemotorman> driverList_;
     QString savedNumber_;
-    bool shown_ = false;
 };

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,7 +46,7 @@ QString wholeText(db::Dataset& row, const char* column) {
 
 }  // namespace
 
-Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : ShownOnce(parent), session_(session) {
     setWindowTitle(QStringLiteral("车辆续租"));
     auto* layout = new QVBoxLayout(this);
 
@@ -108,13 +107,11 @@ Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : QDialog(parent),
     renewal->addWidget(autoCalcRadio, 1, 2);
     renewal->addWidget(manualCalcRadio, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    renewButton = rental::makeButton(QStringLiteral("续租"), this);
-    voucherButton = rental::makeButton(QStringLiteral("凭证"), this);
-    exitButton = rental::makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {renewButton, voucherButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this, {QStringLiteral("续租"), QStringLiteral("凭证"), QStringLiteral("退出")});
+    renewButton = buttons[0];
+    voucherButton = buttons[1];
+    exitButton = buttons[2];
 
     connect(loadButton, &QPushButton::clicked, this, &Tfrmcarrelet::LoadClick);
     connect(contractBox->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmcarrelet::LoadClick);
@@ -128,11 +125,6 @@ Tfrmcarrelet::Tfrmcarrelet(Session& session, QWidget* parent) : QDialog(parent),
     resize(640, 620);
 }
 
-void Tfrmcarrelet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
 void Tfrmcarrelet::fillContractList() {
     rental::fillNumberBox(contractBox, session_,
                           QStringLiteral("select [合同号] from [车辆出租] where [状态]<>") +
@@ -140,8 +132,7 @@ void Tfrmcarrelet::fillContractList() {
                               QStringLiteral(" order by [合同号]"));
 }
 
-void Tfrmcarrelet::FormShow() {
-    shown_ = true;
+void Tfrmcarrelet::formShow() {
     fillContractList();
     contractBox->setEditText(QString());
     loaded_ = QStringLiteral("NO");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
+#include "rental/screenparts.h"
 
 class ListScreen;
 class QComboBox;
@@ -18,7 +18,7 @@ class TimeBox;
 
 // The renewal screen "车辆续租": moves the agreed return of a rental that is not settled later and adds the
 // rent of the extension to its 租金总计; prints the renewal voucher.
-class Tfrmcarrelet : public QDialog {
+class Tfrmcarrelet : public rental::ShownOnce {
     Q_OBJECT
   public:
     explicit Tfrmcarrelet(Session& session, QWidget* parent = nullptr);
@@ -52,7 +52,6 @@ class Tfrmcarrelet : public QDialog {
     QPushButton* exitButton;
 
   public slots:
-    void FormShow();
     void LoadClick();
     void NewReturnChange();
     void CalcModeClick();
@@ -61,7 +60,7 @@ class Tfrmcarrelet : public QDialog {
     void ExitClick();
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void formShow() override;
 
   private:
     void fillContractList();
@@ -71,5 +70,4 @@ class Tfrmcarrelet : public QDialog {
     ListScreen* list_ = nullptr;
     QString loaded_ = QStringLiteral("NO");
     QString formerReturn_;  // the agreed return before the last renewal, for the voucher
-    bool shown_ = false;
 };

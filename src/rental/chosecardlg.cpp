@@ -1,20 +1,12 @@
 #include "rental/chosecardlg.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPushButton>
-#include <QShortcut>
-#include <QShowEvent>
-#include <QTableView>
-#include <QVBoxLayout>
 
 #include "data/session.h"
 #include "data/sqltext.h"
-#include "platform/db/dberror.h"
-#include "platform/ui/grid.h"
 #include "rental/pickercaller.h"
 #include "rental/pickerfilter.h"
 #include "rental/rentalstate.h"
@@ -41,15 +33,8 @@ QComboBox* editableBox(QWidget* parent) {
 }  // namespace
 
 Tfrmchosecar::Tfrmchosecar(Session& session, PickerCaller& caller, const QString& filter, QWidget* parent)
-    : QDialog(parent),
-      session_(session),
-      caller_(caller),
-      filter_(filter),
-      query_(std::make_unique<db::Dataset>()) {
+    : PickerDialog(session, caller, filter, parent) {
     setWindowTitle(QStringLiteral("选择车辆"));
-    query_->setConnection(&session.connection());
-
-    auto* layout = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
     typeBox = editableBox(this);
     relation1Box = new QComboBox(this);
@@ -66,59 +51,22 @@ Tfrmchosecar::Tfrmchosecar(Session& session, PickerCaller& caller, const QString
     filters->addWidget(relation2Box);
     filters->addWidget(new QLabel(QStringLiteral("颜色"), this));
     filters->addWidget(colorBox);
-    filterButton = new QPushButton(QStringLiteral("过滤"), this);
-    refreshButton = new QPushButton(QStringLiteral("刷新"), this);
-    filters->addWidget(filterButton);
-    filters->addWidget(refreshButton);
-    layout->addLayout(filters);
-
-    auto* middle = new QHBoxLayout;
-    grid = new ui::Grid(this);
-    grid->setDataset(query_.get());
-    auto column = [](const char* field) {
-        ui::GridColumn c;
-        c.field = QString::fromUtf8(field);
-        return c;
-    };
-    grid->setColumns({column("车牌号"), column("车型"), column("车名"), column("颜色"), column("状态")});
-    grid->setFooter({{QStringLiteral("车牌号"), ui::FooterItem::Kind::Count, QStringLiteral("总计: 0辆")}});
-    middle->addWidget(grid, 1);
     picture_ = new QLabel(this);
     picture_->setFixedSize(200, 150);
     picture_->setScaledContents(true);
     picture_->hide();
-    middle->addWidget(picture_);
-    layout->addLayout(middle, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    chooseButton = new QPushButton(QStringLiteral("选择"), this);
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    buttons->addWidget(chooseButton);
-    buttons->addWidget(exitButton);
-    layout->addLayout(buttons);
+    std::vector<ui::GridColumn> columns;
+    for (const char* field : {"车牌号", "车型", "车名", "颜色", "状态"}) {
+        ui::GridColumn c;
+        c.field = QString::fromUtf8(field);
+        columns.push_back(c);
+    }
+    layOut(filters, columns, QStringLiteral("车牌号"), QStringLiteral("总计: 0辆"), picture_);
     resize(760, 460);
-
-    connect(filterButton, &QPushButton::clicked, this, &Tfrmchosecar::FilterClick);
-    connect(refreshButton, &QPushButton::clicked, this, &Tfrmchosecar::RefreshClick);
-    connect(chooseButton, &QPushButton::clicked, this, &Tfrmchosecar::ChooseClick);
-    connect(exitButton, &QPushButton::clicked, this, &Tfrmchosecar::ExitClick);
-    connect(grid, &ui::Grid::rowDoubleClicked, this, [this](int) { ChooseClick(); });
     connect(query_.get(), &db::Dataset::currentRowChanged, this, [this](int) { showPicture(); });
-    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), grid->view());
-    enter->setContext(Qt::WidgetShortcut);
-    connect(enter, &QShortcut::activated, this, &Tfrmchosecar::ChooseClick);
 }
 
-Tfrmchosecar::~Tfrmchosecar() = default;
-
-void Tfrmchosecar::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
-void Tfrmchosecar::FormShow() {
-    shown_ = true;
+void Tfrmchosecar::formShow() {
     fillFromTable(session_, typeBox, QStringLiteral("select * from [车辆类型] order by [ID]"),
                   QStringLiteral("类型"));
     fillFromTable(session_, nameBox, QStringLiteral("select * from [车辆名称] order by [ID]"),
@@ -127,24 +75,9 @@ void Tfrmchosecar::FormShow() {
                   QStringLiteral("颜色"));
     QString sql = QStringLiteral("select * from [车辆档案] ");
     if (!filter_.trimmed().isEmpty())
-        sql += QStringLiteral("where 车牌号 like ") +
-               sqlString(session_, QStringLiteral("%") + filter_ + QStringLiteral("%")) + QStringLiteral(" ");
+        sql += QStringLiteral("where 车牌号 like ") + like(filter_) + QStringLiteral(" ");
     openList(sql + QStringLiteral("order by [车牌号]"));
-}
-
-void Tfrmchosecar::openList(const QString& sql) {
-    query_->close();
-    query_->open(sql);
-    grid->updateFooter();
     showPicture();
-}
-
-void Tfrmchosecar::setCurrentRow(int row) {
-    query_->moveTo(row);
-}
-
-QString Tfrmchosecar::footerText() const {
-    return grid->footerText(QStringLiteral("车牌号"));
 }
 
 bool Tfrmchosecar::pictureShown() const {
@@ -153,8 +86,8 @@ bool Tfrmchosecar::pictureShown() const {
 
 void Tfrmchosecar::showPicture() {
     QPixmap pixmap;
-    const bool loaded = query_->isOpen() && query_->recNo() >= 0 &&
-                        pixmap.load(query_->fieldByName(QStringLiteral("图片路径")).asString().trimmed());
+    const bool loaded =
+        hasCurrent() && pixmap.load(query_->fieldByName(QStringLiteral("图片路径")).asString().trimmed());
     if (!loaded) {
         picture_->clear();
         picture_->hide();
@@ -172,9 +105,6 @@ void Tfrmchosecar::FilterClick() {
         session_.messages().error(QStringLiteral("请您选择正确的字段！"));
         return;
     }
-    auto like = [this](const QString& value) {
-        return sqlString(session_, QStringLiteral("%") + value + QStringLiteral("%"));
-    };
     QString condition;
     if (!type.isEmpty()) condition = QStringLiteral(" [车型] like ") + like(type);
     if (!name.isEmpty()) {
@@ -191,6 +121,7 @@ void Tfrmchosecar::FilterClick() {
     }
     openList(QStringLiteral("select * from [车辆档案] where") + condition +
              QStringLiteral("order by [车牌号]"));
+    showPicture();
     if (query_->isEmpty()) session_.messages().warning(QStringLiteral("没有符合条件的车辆！"));
 }
 
@@ -199,10 +130,11 @@ void Tfrmchosecar::RefreshClick() {
     relation1Box->setCurrentIndex(0);
     relation2Box->setCurrentIndex(0);
     openList(kAllVehicles);
+    showPicture();
 }
 
 void Tfrmchosecar::ChooseClick() {
-    if (!query_->isOpen() || query_->recNo() < 0) return;  // nothing listed, nothing to choose
+    if (!hasCurrent()) return;  // nothing listed, nothing to choose
     const QString plate = query_->fieldByName(QStringLiteral("车牌号")).asString();
     const QString status = query_->fieldByName(QStringLiteral("状态")).asString().trimmed();
     if (status == rental::vehicleRented()) {
@@ -215,8 +147,4 @@ void Tfrmchosecar::ChooseClick() {
         return;
     caller_.vehicleChosen(plate);
     accept();
-}
-
-void Tfrmchosecar::ExitClick() {
-    reject();
 }

@@ -4,27 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 #include "data/session.h"
 #include "data/sqltext.h"
-#include "platform/ui/grid.h"
 #include "rental/pickercaller.h"
 #include "rental/pickerfilter.h"
 
 Tfrmchosecus::Tfrmchosecus(Session& session, PickerCaller& caller, const QString& filter, QWidget* parent)
-    : QDialog(parent),
-      session_(session),
-      caller_(caller),
-      filter_(filter),
-      member_(caller.memberSelected()),
-      query_(std::make_unique<db::Dataset>()) {
+    : PickerDialog(session, caller, filter, parent), member_(caller.memberSelected()) {
     setWindowTitle(QStringLiteral("选择客户"));
-    query_->setConnection(&session.connection());
-
-    auto* layout = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
     numberEdit = new QLineEdit(this);
     relation1Box = new QComboBox(this);
@@ -42,14 +30,6 @@ Tfrmchosecus::Tfrmchosecus(Session& session, PickerCaller& caller, const QString
     filters->addWidget(relation2Box);
     filters->addWidget(new QLabel(QStringLiteral("性别"), this));
     filters->addWidget(sexBox);
-    filterButton = new QPushButton(QStringLiteral("过滤"), this);
-    refreshButton = new QPushButton(QStringLiteral("刷新"), this);
-    filters->addWidget(filterButton);
-    filters->addWidget(refreshButton);
-    layout->addLayout(filters);
-
-    grid = new ui::Grid(this);
-    grid->setDataset(query_.get());
     std::vector<ui::GridColumn> columns;
     for (const QString& field :
          {key(), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("证件"),
@@ -58,27 +38,9 @@ Tfrmchosecus::Tfrmchosecus(Session& session, PickerCaller& caller, const QString
         c.field = field;
         columns.push_back(c);
     }
-    grid->setColumns(columns);
-    grid->setFooter({{key(), ui::FooterItem::Kind::Count, QStringLiteral("总计:0人")}});
-    layout->addWidget(grid, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    chooseButton = new QPushButton(QStringLiteral("选择"), this);
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    buttons->addWidget(chooseButton);
-    buttons->addWidget(exitButton);
-    layout->addLayout(buttons);
+    layOut(filters, columns, key(), QStringLiteral("总计:0人"), nullptr);
     resize(720, 420);
-
-    connect(filterButton, &QPushButton::clicked, this, &Tfrmchosecus::FilterClick);
-    connect(refreshButton, &QPushButton::clicked, this, &Tfrmchosecus::RefreshClick);
-    connect(chooseButton, &QPushButton::clicked, this, &Tfrmchosecus::ChooseClick);
-    connect(exitButton, &QPushButton::clicked, this, &Tfrmchosecus::ExitClick);
-    connect(grid, &ui::Grid::rowDoubleClicked, this, [this](int) { ChooseClick(); });
 }
-
-Tfrmchosecus::~Tfrmchosecus() = default;
 
 QString Tfrmchosecus::table() const {
     return member_ ? QStringLiteral("会员档案") : QStringLiteral("客户档案");
@@ -88,34 +50,13 @@ QString Tfrmchosecus::key() const {
     return member_ ? QStringLiteral("会员编号") : QStringLiteral("客户编号");
 }
 
-void Tfrmchosecus::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
-void Tfrmchosecus::FormShow() {
-    shown_ = true;
+void Tfrmchosecus::formShow() {
     QString where;
     if (!filter_.trimmed().isEmpty())
-        where = QStringLiteral("where ") + key() + QStringLiteral(" like ") +
-                sqlString(session_, QStringLiteral("%") + filter_ + QStringLiteral("%")) +
-                QStringLiteral(" ");
+        where =
+            QStringLiteral("where ") + key() + QStringLiteral(" like ") + like(filter_) + QStringLiteral(" ");
     openList(QStringLiteral("select * from [") + table() + QStringLiteral("] ") + where +
              QStringLiteral("order by [") + key() + QStringLiteral("]"));
-}
-
-void Tfrmchosecus::openList(const QString& sql) {
-    query_->close();
-    query_->open(sql);
-    grid->updateFooter();
-}
-
-void Tfrmchosecus::setCurrentRow(int row) {
-    query_->moveTo(row);
-}
-
-QString Tfrmchosecus::footerText() const {
-    return grid->footerText(key());
 }
 
 void Tfrmchosecus::FilterClick() {
@@ -126,9 +67,6 @@ void Tfrmchosecus::FilterClick() {
         session_.messages().error(QStringLiteral("请您选择正确的字段！"));
         return;
     }
-    auto like = [this](const QString& value) {
-        return sqlString(session_, QStringLiteral("%") + value + QStringLiteral("%"));
-    };
     QString condition;
     if (!number.isEmpty())
         condition = QStringLiteral(" [") + key() + QStringLiteral("] like ") + like(number);
@@ -160,7 +98,7 @@ void Tfrmchosecus::RefreshClick() {
 }
 
 void Tfrmchosecus::ChooseClick() {
-    if (!query_->isOpen() || query_->recNo() < 0) return;  // nothing listed, nothing to choose
+    if (!hasCurrent()) return;  // nothing listed, nothing to choose
     if (query_->fieldByName(QStringLiteral("黑名单")).asBoolean()) {
         session_.messages().error(member_ ? QStringLiteral("该会员已被列入黑名单！")
                                           : QStringLiteral("该客户已被列入黑名单！"));
@@ -168,8 +106,4 @@ void Tfrmchosecus::ChooseClick() {
     }
     caller_.partyChosen(query_->fieldByName(key()).asString(), member_);
     accept();
-}
-
-void Tfrmchosecus::ExitClick() {
-    reject();
 }

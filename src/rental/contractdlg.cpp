@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "data/session.h"
@@ -38,7 +37,7 @@ void setInputText(QWidget* input, const QString& text) {
 }  // namespace
 
 Tfrmcontract::Tfrmcontract(Session& session, QWidget* parent)
-    : QDialog(parent), session_(session), row_(std::make_unique<db::Dataset>(&session.connection())) {
+    : ShownOnce(parent), session_(session), row_(std::make_unique<db::Dataset>(&session.connection())) {
     setWindowTitle(QStringLiteral("合同落款设置"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -60,13 +59,11 @@ Tfrmcontract::Tfrmcontract(Session& session, QWidget* parent)
         grid->addWidget(input, line++, 1);
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    modifyButton = rental::makeButton(QStringLiteral("修改"), this);
-    saveButton = rental::makeButton(QStringLiteral("保存"), this);
-    exitButton = rental::makeButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {modifyButton, saveButton, exitButton}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = rental::addButtonRow(
+        layout, this, {QStringLiteral("修改"), QStringLiteral("保存"), QStringLiteral("退出")});
+    modifyButton = buttons[0];
+    saveButton = buttons[1];
+    exitButton = buttons[2];
     connect(modifyButton, &QPushButton::clicked, this, &Tfrmcontract::ModifyClick);
     connect(saveButton, &QPushButton::clicked, this, &Tfrmcontract::SaveClick);
     connect(exitButton, &QPushButton::clicked, this, &Tfrmcontract::ExitClick);
@@ -75,11 +72,6 @@ Tfrmcontract::Tfrmcontract(Session& session, QWidget* parent)
 }
 
 Tfrmcontract::~Tfrmcontract() = default;
-
-void Tfrmcontract::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
 
 static std::vector<Binding> bindings(Tfrmcontract& d) {
     return {{"出租方", d.lessorEdit}, {"地址", d.addressEdit}, {"邮编", d.postcodeEdit},
@@ -102,8 +94,7 @@ void Tfrmcontract::setEditing(bool editing) {
     modifyButton->setEnabled(!editing);
 }
 
-void Tfrmcontract::FormShow() {
-    shown_ = true;
+void Tfrmcontract::formShow() {
     row_->close();
     row_->open(kSql);
     row_->first();

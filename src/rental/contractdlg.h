@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
 #include "platform/db/dataset.h"
+#include "rental/screenparts.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -12,7 +12,7 @@ class Session;
 
 // The contract footer settings "合同落款设置": the lessor's data printed on every rental contract, kept in
 // the one row of 租赁合同. 保存 is enabled only while the row is being edited.
-class Tfrmcontract : public QDialog {
+class Tfrmcontract : public rental::ShownOnce {
     Q_OBJECT
   public:
     explicit Tfrmcontract(Session& session, QWidget* parent = nullptr);
@@ -29,14 +29,13 @@ class Tfrmcontract : public QDialog {
     QPushButton* exitButton;      // 退出
 
   public slots:
-    void FormShow();
     void ModifyClick();
     void SaveClick();
     void ExitClick();
     void reject() override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void formShow() override;
 
   private:
     void showRow();
@@ -44,5 +43,4 @@ class Tfrmcontract : public QDialog {
 
     Session& session_;
     std::unique_ptr<db::Dataset> row_;
-    bool shown_ = false;
 };

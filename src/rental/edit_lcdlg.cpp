@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,7 +61,7 @@ void showMoment(const QDateTime& value, ui::DateBox* date, ui::TimeBox* time) {
 
 }  // namespace
 
-Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+Tfrmedit_lc::Tfrmedit_lc(Session& session, QWidget* parent) : ShownOnce(parent), session_(session) {
     setWindowTitle(QStringLiteral("租车信息修改"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -216,18 +215,12 @@ void Tfrmedit_lc::applyPreset(const ScreenPreset& preset) {
     contractLabel->clear();
 }
 
-void Tfrmedit_lc::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!shown_) FormShow();
-}
-
 void Tfrmedit_lc::done(int result) {
     if (driverList_) driverList_->close();
     QDialog::done(result);
 }
 
-void Tfrmedit_lc::FormShow() {
-    shown_ = true;
+void Tfrmedit_lc::formShow() {
     pages->setCurrentIndex(0);
     mileageEdit->hide();
     if (handedOver_.trimmed().isEmpty()) return;

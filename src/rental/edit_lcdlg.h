@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
 #include "data/commandregistry.h"
 #include "rental/chosemotormandlg.h"
 #include "rental/pickercaller.h"
+#include "rental/screenparts.h"
 
 class ListScreen;
 class QComboBox;
@@ -30,7 +30,7 @@ class TimeBox;
 // return, remark, party, vehicles with their mileages, guarantor) without changing its state; for a rental
 // still "未结算" the vehicle statuses follow the changed vehicle list. A settled rental needs the modify and
 // delete permission.
-class Tfrmedit_lc : public QDialog, public PickerCaller, public PresetScreen {
+class Tfrmedit_lc : public rental::ShownOnce, public PickerCaller, public PresetScreen {
     Q_OBJECT
   public:
     explicit Tfrmedit_lc(Session& session, QWidget* parent = nullptr);
@@ -99,7 +99,6 @@ class Tfrmedit_lc : public QDialog, public PickerCaller, public PresetScreen {
     void driverListClosed() override;
 
   public slots:
-    void FormShow();
     void LoadClick();
     void PartyKindClick();
     void PartyNumberReturn();
@@ -119,7 +118,7 @@ class Tfrmedit_lc : public QDialog, public PickerCaller, public PresetScreen {
     void done(int result) override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void formShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -135,5 +134,4 @@ class Tfrmedit_lc : public QDialog, public PickerCaller, public PresetScreen {
     QString loadedState_;
     QTreeWidgetItem* mileageRow_ = nullptr;
     QPointer<Tfrmchosemotorman> driverList_;
-    bool shown_ = false;
 };

@@ -1,11 +1,22 @@
 #include "rental/screenparts.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
 namespace rental {
+
+void ShownOnce::FormShow() {
+    shown_ = true;
+    formShow();
+}
+
+void ShownOnce::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) FormShow();
+}
 
 QTreeWidget* makeList(QWidget* parent, const QStringList& headers) {
     auto* list = new QTreeWidget(parent);
@@ -19,6 +30,18 @@ QPushButton* makeButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setAutoDefault(false);
     return b;
+}
+
+std::vector<QPushButton*> addButtonRow(QBoxLayout* layout, QWidget* parent, const QStringList& captions) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    std::vector<QPushButton*> buttons;
+    for (const QString& caption : captions) {
+        buttons.push_back(makeButton(caption, parent));
+        row->addWidget(buttons.back());
+    }
+    layout->addLayout(row);
+    return buttons;
 }
 
 QLineEdit* makeAmountBox(QWidget* parent) {

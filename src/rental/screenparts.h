@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "platform/db/money.h"
 #include "rental/rentalrecords.h"
 
+class QBoxLayout;
 class QLineEdit;
+class QShowEvent;
 class QPushButton;
 class QTreeWidget;
 class QWidget;
@@ -15,10 +18,29 @@ class QWidget;
 // Widgets and small steps the rental screens share.
 namespace rental {
 
+// A screen that prepares itself (FormShow) when it is first shown; tests call FormShow themselves.
+class ShownOnce : public QDialog {
+    Q_OBJECT
+  public:
+    using QDialog::QDialog;
+
+  public slots:
+    void FormShow();
+
+  protected:
+    virtual void formShow() = 0;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    bool shown_ = false;
+};
+
 // A report-style list view with these columns, one row selected at a time.
 QTreeWidget* makeList(QWidget* parent, const QStringList& headers);
 // A button that never takes Enter from a box (Enter in a box is the box's own).
 QPushButton* makeButton(const QString& text, QWidget* parent);
+// A line of buttons at the right of a layout, in the order of the captions.
+std::vector<QPushButton*> addButtonRow(QBoxLayout* layout, QWidget* parent, const QStringList& captions);
 // An amount box: digits and one decimal point; emptied, it reads "0" again.
 QLineEdit* makeAmountBox(QWidget* parent);
 // A read-only box showing a stored value.
