@@ -151,9 +151,9 @@ TEST_F(MainWindowTest, ScreensArriveByRegistration) {
     for (const char* item :
          {"系统管理/管理员设置", "系统管理/读写卡器端口设置", "数据维护/修改口令", "数据维护/数据备份",
           "系统管理/退出", "系统管理/系统初始化", "车辆管理/车辆入库", "人员管理/会员档案",
-          "人员管理/客户档案", "人员管理/司机档案", "租车管理/车辆出租"})
+          "人员管理/客户档案", "人员管理/司机档案", "租车管理/车辆出租", "租车管理/还车结算"})
         EXPECT_TRUE(main->menuItem(QString::fromUtf8(item))->isEnabled()) << item;
-    for (const char* item : {"账目统计/今日账目", "车辆管理/车辆加油", "租车管理/还车结算"})
+    for (const char* item : {"账目统计/今日账目", "车辆管理/车辆加油"})
         EXPECT_FALSE(main->menuItem(QString::fromUtf8(item))->isEnabled()) << item;
     EXPECT_FALSE(main->toolButton(QStringLiteral("账目统计/本周账目"))->isEnabled());
     EXPECT_FALSE(main->registry().run(QStringLiteral("本周账目")));
