@@ -14,6 +14,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "support/fakes.h"
+#include "support/readback.h"
 #include "support/testdb.h"
 
 namespace {
@@ -41,16 +42,6 @@ for row in ws.iter_rows():
 widths = {k: v.width for k, v in ws.column_dimensions.items()}
 print(json.dumps({"cells": cells, "widths": widths, "maxrow": ws.max_row, "maxcol": ws.max_column}))
 )PY";
-
-QString pythonWithOpenpyxl() {
-    for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess p;
-        p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return candidate;
-    }
-    return QString();
-}
 
 struct Sheet {
     QJsonObject cells;

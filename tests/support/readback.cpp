@@ -36,7 +36,8 @@ ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 print(json.dumps([["" if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]))
 )PY";
 
-// A Python that has openpyxl: the system's own first.
+}  // namespace
+
 QString pythonWithOpenpyxl() {
     for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess p;
@@ -46,8 +47,6 @@ QString pythonWithOpenpyxl() {
     }
     return QString();
 }
-
-}  // namespace
 
 QString pdfText(const QString& path) {
     QProcess process;
