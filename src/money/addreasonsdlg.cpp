@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "money/presetgrid.h"
+#include "money/rentalpanels.h"
 
 Tfrmaddreasons::Tfrmaddreasons(Session& session, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("编辑"));
@@ -16,15 +17,9 @@ Tfrmaddreasons::Tfrmaddreasons(Session& session, QWidget* parent) : QDialog(pare
     outer->addWidget(DBGrid1, 1);
     hintLabel = new QLabel(QStringLiteral("备注:down键:添加  Del键:删除  鼠标单击:修改"), this);
     outer->addWidget(hintLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("编辑完成"), this);
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
+    money::addButtonRow(outer, {BitBtn1, BitBtn2});
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmaddreasons::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     resize(320, 360);

@@ -20,46 +20,33 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "rental/rentalrecords.h"
+#include "rental/screenparts.h"
 
 const QString Tfrm_dealPF::kEditReasons = QStringLiteral("编辑原因");
 const QString Tfrm_dealPF::kAlreadyProcessed = QStringLiteral("当前违章押金记录已处理!");
 const QString Tfrm_dealPF::kMoreThanPaid = QStringLiteral("扣除金额不能大于交纳金额!");
 const QString Tfrm_dealPF::kNotANumber = QStringLiteral("处理金额必须是数字!");
 
-namespace {
-
-QLineEdit* display(QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-}  // namespace
-
 Tfrm_dealPF::Tfrm_dealPF(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(QStringLiteral("违章押金处理"));
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("合 同 号"), this));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox1->setMinimumContentsLength(15);
-    top->addWidget(ComboBox1, 1);
-    SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
-    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
-    top->addWidget(SpeedButton1);
+    // Enter in the contract box searches; Enter in the reason box only ends the reason.
+    const money::ContractEntry entry =
+        money::addContractEntry(top, this, QStringLiteral("合 同 号"), [this] { SpeedButton1Click(); });
+    ComboBox1 = entry.box;
+    SpeedButton1 = entry.button;
     outer->addLayout(top);
 
     auto* info = new QGroupBox(QStringLiteral("押金信息"), this);
     auto* grid = new QGridLayout(info);
-    contractEdit = display(info);
-    paidDateEdit = display(info);
-    paidEdit = display(info);
-    nameEdit = display(info);
-    sexEdit = display(info);
-    typeEdit = display(info);
+    contractEdit = rental::makeDisplay(info);
+    paidDateEdit = rental::makeDisplay(info);
+    paidEdit = rental::makeDisplay(info);
+    nameEdit = rental::makeDisplay(info);
+    sexEdit = rental::makeDisplay(info);
+    typeEdit = rental::makeDisplay(info);
     const std::pair<const char*, QLineEdit*> shown[] = {{"合同编号:", contractEdit}, {"姓名:", nameEdit},
                                                         {"交纳日期:", paidDateEdit}, {"性别:", sexEdit},
                                                         {"交纳金额:", paidEdit},     {"类型:", typeEdit}};
@@ -90,19 +77,10 @@ Tfrm_dealPF::Tfrm_dealPF(Session& session, QWidget* parent) : QDialog(parent), s
     kindLayout->addWidget(RadioButton2);
     outer->addWidget(kind);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
+    money::addButtonRow(outer, {BitBtn1, BitBtn2});
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrm_dealPF::SpeedButton1Click);
-    // Enter in the contract box searches; Enter in the reason box only ends the reason.
-    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &Tfrm_dealPF::SpeedButton1Click);
     connect(RadioButton1, &QRadioButton::clicked, this, &Tfrm_dealPF::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &Tfrm_dealPF::RadioButton2Click);
     connect(ComboBox2, &QComboBox::activated, this, &Tfrm_dealPF::ComboBox2Select);
@@ -130,15 +108,11 @@ void Tfrm_dealPF::clearShown() {
 }
 
 void Tfrm_dealPF::fillContracts() {
-    ComboBox1->clear();
     money::runGuarded(session_, [this] {
-        db::Dataset q(&session_.connection());
-        q.open(QStringLiteral("select 合同编号 from 违章押金 where 已处理=") +
-               session_.bast().FalseLiteral().value_or(QStringLiteral("0")) +
-               QStringLiteral(" order by 合同编号 desc"));
-        QStringList contracts;
-        for (int r = 0; r < q.recordCount(); ++r) contracts << q.text(r, 0);
-        ComboBox1->addItems(contracts);
+        rental::fillNumberBox(ComboBox1, session_,
+                              QStringLiteral("select 合同编号 from 违章押金 where 已处理=") +
+                                  session_.bast().FalseLiteral().value_or(QStringLiteral("0")) +
+                                  QStringLiteral(" order by 合同编号 desc"));
     });
 }
 

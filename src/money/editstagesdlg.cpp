@@ -11,9 +11,8 @@
 #include "data/session.h"
 #include "money/amounts.h"
 #include "money/installments.h"
-#include "platform/db/dberror.h"
+#include "money/rentalpanels.h"
 #include "platform/ui/datebox.h"
-#include "rental/rentalstate.h"
 
 Tfrmeditstages::Tfrmeditstages(Session& session, qint64 id, const QDate& day, const QString& amount,
                                ListScreen* list, QWidget* parent)
@@ -28,13 +27,9 @@ Tfrmeditstages::Tfrmeditstages(Session& session, qint64 id, const QDate& day, co
     form->addRow(QStringLiteral("结算日期"), DateBox1);
     form->addRow(QStringLiteral("结算金额"), Edit1);
     outer->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    outer->addLayout(buttons);
+    money::addButtonRow(outer, {BitBtn1, BitBtn2});
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmeditstages::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -52,18 +47,14 @@ void Tfrmeditstages::BitBtn1Click() {
         Edit1->selectAll();
         return;
     }
-    try {
-        if (!money::Installments(session_).change(id_, DateBox1->value(), amount)) {
-            session_.messages().error(QStringLiteral("该分期结算记录已不存在！"));
-            if (list_) list_->refreshList();
-            reject();
-            return;
-        }
-    } catch (const rental::StateConflict& e) {
-        session_.messages().error(e.message());
+    bool found = true;
+    if (!money::runStoring(
+            session_, [&] { found = money::Installments(session_).change(id_, DateBox1->value(), amount); }))
         return;
-    } catch (const db::DbError& e) {
-        session_.messages().error(QStringLiteral("数据库发生异常导致操作失败！\n") + e.message());
+    if (!found) {
+        session_.messages().error(QStringLiteral("该分期结算记录已不存在！"));
+        if (list_) list_->refreshList();
+        reject();
         return;
     }
     if (list_) list_->refreshList();

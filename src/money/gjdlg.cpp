@@ -21,7 +21,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
+#include "rental/screenparts.h"
 
 using db::Money;
 
@@ -33,29 +35,16 @@ namespace {
 
 const QString kOnAccount = rental::stateText(rental::RentalState::OnAccount);
 
-QLineEdit* amountBox(QWidget* parent, bool readOnly) {
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(readOnly);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
 }  // namespace
 
 Tfrmgj::Tfrmgj(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(QStringLiteral("挂帐结算"));
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("合同号"), this));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox1->setMinimumContentsLength(15);
-    top->addWidget(ComboBox1);
-    SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
-    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
-    top->addWidget(SpeedButton1);
+    const money::ContractEntry entry =
+        money::addContractEntry(top, this, QStringLiteral("合同号"), [this] { SpeedButton1Click(); });
+    ComboBox1 = entry.box;
+    SpeedButton1 = entry.button;
     top->addStretch(1);
     contractLabel = new QLabel(contract_, this);
     contractLabel->hide();
@@ -66,10 +55,9 @@ Tfrmgj::Tfrmgj(Session& session, QWidget* parent) : QDialog(parent), session_(se
     outer->addWidget(customerBox);
     auto* vehicles = new QGroupBox(QStringLiteral("车辆信息"), this);
     auto* vehiclesLayout = new QVBoxLayout(vehicles);
-    ListView1 = new QTreeWidget(vehicles);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
-                                QStringLiteral("颜色"), QStringLiteral("状态")});
+    ListView1 =
+        rental::makeList(vehicles, {QStringLiteral("车牌号"), QStringLiteral("类型"), QStringLiteral("名称"),
+                                    QStringLiteral("颜色"), QStringLiteral("状态")});
     vehiclesLayout->addWidget(ListView1);
     outer->addWidget(vehicles, 1);
     leaseBox = new money::LeaseInfoBox(this);
@@ -77,39 +65,26 @@ Tfrmgj::Tfrmgj(Session& session, QWidget* parent) : QDialog(parent), session_(se
 
     auto* amounts = new QGroupBox(this);
     auto* grid = new QGridLayout(amounts);
-    rentTotalEdit = amountBox(amounts, true);
-    payEdit = amountBox(amounts, false);
-    writeOffEdit = amountBox(amounts, false);
-    receivedEdit = amountBox(amounts, false);
-    const std::pair<const char*, QLineEdit*> boxes[] = {{"租金总计", rentTotalEdit},
-                                                        {"续付金额", payEdit},
-                                                        {"抹零金额", writeOffEdit},
-                                                        {"实收金额", receivedEdit}};
-    int column = 0;
-    for (const auto& [label, box] : boxes) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), amounts), 0, column++);
-        grid->addWidget(box, 0, column++);
-    }
+    rentTotalEdit = money::amountBox(amounts, true);
+    payEdit = money::amountBox(amounts, false);
+    writeOffEdit = money::amountBox(amounts, false);
+    receivedEdit = money::amountBox(amounts, false);
+    money::addPairsInLine(amounts, {{"租金总计", rentTotalEdit},
+                                    {"续付金额", payEdit},
+                                    {"抹零金额", writeOffEdit},
+                                    {"实收金额", receivedEdit}});
     grid->addWidget(new QLabel(QStringLiteral("备注"), amounts), 1, 0);
     remarkEdit = new QPlainTextEdit(amounts);
     remarkEdit->setMaximumHeight(60);
     grid->addWidget(remarkEdit, 1, 1, 1, 7);
     outer->addWidget(amounts);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("挂帐结算"), this);
     BitBtn2 = new QPushButton(QStringLiteral("打印单据"), this);
     BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
+    money::addButtonRow(outer, {BitBtn1, BitBtn2, BitBtn3});
     writeOffEdit->setText(QStringLiteral("0"));
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrmgj::SpeedButton1Click);
-    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmgj::SpeedButton1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmgj::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrmgj::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
@@ -125,16 +100,9 @@ void Tfrmgj::showEvent(QShowEvent* event) {
 
 void Tfrmgj::fillContracts() {
     money::runGuarded(session_, [this] {
-        db::Dataset q(&session_.connection());
-        q.open(QStringLiteral("select * from [车辆出租] where [状态]=") + sqlString(session_, kOnAccount) +
-               QStringLiteral(" order by [合同号]"));
-        const int column = q.fieldIndex(QStringLiteral("合同号"));
-        QStringList contracts;
-        for (int r = 0; r < q.recordCount(); ++r) contracts << q.text(r, column);
-        const QString typed = ComboBox1->currentText();
-        ComboBox1->clear();
-        ComboBox1->addItems(contracts);
-        ComboBox1->setEditText(typed);
+        rental::fillNumberBox(ComboBox1, session_,
+                              QStringLiteral("select [合同号] from [车辆出租] where [状态]=") +
+                                  sqlString(session_, kOnAccount) + QStringLiteral(" order by [合同号]"));
     });
 }
 
@@ -173,17 +141,10 @@ void Tfrmgj::SpeedButton1Click() {
         customerBox->showParty(session_, q.fieldByName(QStringLiteral("客户类型")).asString(),
                                q.fieldByName(QStringLiteral("客户编号")).asString());
         plates_ = q.fieldByName(QStringLiteral("车牌号")).asString();
-        ListView1->clear();
-        for (const QString& plate : Lookups::SplitPlates(plates_)) {
-            db::Dataset car(&session_.connection());
-            car.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + sqlString(session_, plate));
-            if (car.isEmpty()) continue;
-            car.first();
-            QStringList texts;
-            for (const char* f : {"车牌号", "车型", "车名", "颜色", "状态"})
-                texts << car.fieldByName(QString::fromUtf8(f)).asString();
-            new QTreeWidgetItem(ListView1, texts);
-        }
+        std::vector<rental::VehicleRecord> vehicles =
+            rental::readVehicles(session_, Lookups::SplitPlates(plates_));
+        std::erase_if(vehicles, [](const rental::VehicleRecord& v) { return !v.found; });
+        rental::showVehicles(ListView1, vehicles);
         leaseBox->showRental(q);
         const db::Field total = q.fieldByName(QStringLiteral("租金总计"));
         const db::Field deposit = q.fieldByName(QStringLiteral("押金"));
@@ -218,8 +179,9 @@ void Tfrmgj::BitBtn1Click() {
     }
     const QString contract = contract_;
     const Money before = *received_;
-    db::Connection& connection = session_.connection();
-    try {
+    bool stored = false;
+    const bool ran = money::runStoring(session_, [&] {
+        db::Connection& connection = session_.connection();
         db::Transaction transaction(connection);
         db::Dataset row(&connection);
         row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session_, contract));
@@ -236,31 +198,18 @@ void Tfrmgj::BitBtn1Click() {
             receivedEdit->setFocus();
             return;
         }
-        const QString sets =
+        money::moveAsLoaded(
+            session_, contract, rental::RentalEvent::OnAccountSettled,
             QStringLiteral("[续交金额]=") + money::sqlAmount(pay) + QStringLiteral(",[抹零金额]=") +
-            money::sqlAmount(writeOff) + QStringLiteral(",[实收金额]=") + money::sqlAmount(received) +
-            QStringLiteral(",[备注]=") + sqlString(session_, remarkEdit->toPlainText().trimmed());
-        rental::RentalStates states(session_);
-        try {
-            states.move(
-                contract, rental::RentalEvent::OnAccountSettled, sets,
-                QStringLiteral("abs([实收金额]-") + money::sqlAmount(before) + QStringLiteral(")<0.00005"));
-        } catch (const rental::StateConflict&) {
-            if (states.stateOf(contract) == rental::RentalState::OnAccount)
-                throw rental::StateConflict(
-                    QStringLiteral("该租赁合同在调出后已被其他操作修改，请您重新调出合同后再结算！"));
-            throw;
-        }
+                money::sqlAmount(writeOff) + QStringLiteral(",[实收金额]=") + money::sqlAmount(received) +
+                QStringLiteral(",[备注]=") + sqlString(session_, remarkEdit->toPlainText().trimmed()),
+            money::stillHolds(QStringLiteral("[实收金额]"), before));
         if (installments && !now.isZero())
             money::Installments(session_).insertRow(contract, session_.clock().today(), now);
         transaction.commit();
-    } catch (const rental::StateConflict& e) {
-        session_.messages().error(e.message());
-        return;
-    } catch (const db::DbError& e) {
-        session_.messages().error(QStringLiteral("数据库发生异常导致操作失败！\n") + e.message());
-        return;
-    }
+        stored = true;
+    });
+    if (!ran || !stored) return;
     stored_ = money::ReceiptPart{contract, plates_, received.toString()};
     received_.reset();
     BitBtn1->setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "data/session.h"
 #include "money/dealpfdlg.h"
+#include "money/rentalpanels.h"
 
 const QString Tfrm_MPF::kListSql = QStringLiteral("select * from 违章押金 order by 合同编号 desc");
 
@@ -17,22 +18,16 @@ ListScreenConfig Tfrm_MPF::config() {
     c.queryFields = QStringLiteral("id");
     c.exportTitle = QStringLiteral("违章押金明细");
     c.bandCaption = QStringLiteral("违章押金收取明细");
-    auto col = [](const char* field, ui::ColumnKind kind = ui::ColumnKind::Auto, bool visible = true) {
-        ui::GridColumn g;
-        g.field = QString::fromUtf8(field);
-        g.kind = kind;
-        g.visible = visible;
-        return g;
-    };
-    c.columns = {col("id", ui::ColumnKind::Text, false),
-                 col("合同编号"),
-                 col("交纳日期", ui::ColumnKind::Date),
-                 col("处理日期", ui::ColumnKind::Date),
-                 col("交纳金额", ui::ColumnKind::Currency),
-                 col("扣除金额", ui::ColumnKind::Currency),
-                 col("已处理"),
-                 col("扣除原因"),
-                 col("经办人")};
+    using money::gridColumn;
+    c.columns = {gridColumn("id", ui::ColumnKind::Text, false),
+                 gridColumn("合同编号"),
+                 gridColumn("交纳日期", ui::ColumnKind::Date),
+                 gridColumn("处理日期", ui::ColumnKind::Date),
+                 gridColumn("交纳金额", ui::ColumnKind::Currency),
+                 gridColumn("扣除金额", ui::ColumnKind::Currency),
+                 gridColumn("已处理"),
+                 gridColumn("扣除原因"),
+                 gridColumn("经办人")};
     using Kind = ui::FooterItem::Kind;
     c.footer = {{QStringLiteral("合同编号"), Kind::Count, QStringLiteral("记录数: 0")},
                 {QStringLiteral("交纳金额"), Kind::Sum, QStringLiteral("押金总计: 0")},

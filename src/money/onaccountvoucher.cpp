@@ -3,6 +3,7 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
+#include "rental/rentalrecords.h"
 
 namespace money {
 
@@ -17,11 +18,6 @@ const char* const kRentalFields[][2] = {
     {"还车时间", "还车时间"}, {"已交押金", "押金"},     {"租金总计", "租金总计"}, {"操作员", "操作员"},
     {"经手人", "经手人"}};
 const char* const kPartyFields[] = {"姓名", "性别", "证件", "证件号码", "联系电话", "电子信箱"};
-
-QString dateTimeText(db::Field field) {
-    const QDateTime value = field.asDateTime();
-    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QString();
-}
 
 }  // namespace
 
@@ -52,40 +48,35 @@ report::FormLayout OnAccountVoucher::layout() {
 }
 
 std::unique_ptr<report::FixedForm> OnAccountVoucher::build(Session& session, const QString& contract) {
-    db::Dataset rental(&session.connection());
-    rental.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session, contract));
-    if (rental.isEmpty()) return nullptr;
-    rental.first();
+    db::Dataset row(&session.connection());
+    row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session, contract));
+    if (row.isEmpty()) return nullptr;
+    row.first();
     auto form = std::make_unique<report::FixedForm>(layout());
     form->setField(QStringLiteral("打印日期"),
                    session.clock().today().toString(QStringLiteral("yyyy-MM-dd")));
     for (const auto& f : kRentalFields) {
-        const db::Field field = rental.fieldByName(QString::fromUtf8(f[1]));
+        const db::Field field = row.fieldByName(QString::fromUtf8(f[1]));
         const QString name = QString::fromUtf8(f[0]);
         if (name == QStringLiteral("租车时间") || name == QStringLiteral("还车时间"))
-            form->setField(name, dateTimeText(field));
+            form->setField(name, rental::minuteText(field.asDateTime()));
         else
             form->setField(name, field.asString());
     }
-    const db::Money owed = rental.fieldByName(QStringLiteral("租金总计")).asMoney() -
-                           rental.fieldByName(QStringLiteral("实收金额")).asMoney() -
-                           rental.fieldByName(QStringLiteral("押金")).asMoney();
+    const db::Money owed = row.fieldByName(QStringLiteral("租金总计")).asMoney() -
+                           row.fieldByName(QStringLiteral("实收金额")).asMoney() -
+                           row.fieldByName(QStringLiteral("押金")).asMoney();
     form->setField(QStringLiteral("拖欠租金"), owed.toString(1));
     form->setField(QStringLiteral("客户签字"), QString());
 
-    const bool member =
-        rental.fieldByName(QStringLiteral("客户类型")).asString().trimmed() == QStringLiteral("会员");
-    db::Dataset party(&session.connection());
-    party.open((member ? QStringLiteral("select * from [会员档案] where [会员编号]=")
-                       : QStringLiteral("select * from [客户档案] where [客户编号]=")) +
-               sqlString(session, rental.fieldByName(QStringLiteral("客户编号")).asString()));
-    if (!party.isEmpty()) party.first();
-    for (const char* f : kPartyFields) {
-        const QString name = QString::fromUtf8(f);
-        form->setField(name, party.isEmpty() || party.fieldIndex(name) < 0
-                                 ? QString()
-                                 : party.fieldByName(name).asString());
-    }
+    const std::optional<rental::PartyRecord> party =
+        rental::readParty(session, row.fieldByName(QStringLiteral("客户类型")).asString(),
+                          row.fieldByName(QStringLiteral("客户编号")).asString());
+    const rental::PartyRecord none;
+    const rental::PartyRecord& p = party ? *party : none;
+    const QString partyValues[] = {p.name, p.sex, p.idKind, p.idNumber, p.phone, p.mail};
+    for (size_t i = 0; i < std::size(kPartyFields); ++i)
+        form->setField(QString::fromUtf8(kPartyFields[i]), partyValues[i]);
     return form;
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/session.h"
 #include "money/othermoneydlg.h"
+#include "money/rentalpanels.h"
 
 const QString Tfrmothermoneylist::kListSql = QStringLiteral("select *  from  额外收支 order by 日期 desc");
 
@@ -18,20 +19,14 @@ ListScreenConfig Tfrmothermoneylist::config() {
     c.queryFields = QStringLiteral("id");
     c.exportTitle = QStringLiteral("额外收支表");
     c.bandCaption = QStringLiteral("额外收支记录");
-    auto col = [](const char* field, ui::ColumnKind kind = ui::ColumnKind::Auto, bool visible = true) {
-        ui::GridColumn g;
-        g.field = QString::fromUtf8(field);
-        g.kind = kind;
-        g.visible = visible;
-        return g;
-    };
-    c.columns = {col("id", ui::ColumnKind::Text, false),
-                 col("日期", ui::ColumnKind::Date),
-                 col("收支类型"),
-                 col("涉及车辆"),
-                 col("金额", ui::ColumnKind::Currency),
-                 col("经手人"),
-                 col("备注", ui::ColumnKind::Memo)};
+    using money::gridColumn;
+    c.columns = {gridColumn("id", ui::ColumnKind::Text, false),
+                 gridColumn("日期", ui::ColumnKind::Date),
+                 gridColumn("收支类型"),
+                 gridColumn("涉及车辆"),
+                 gridColumn("金额", ui::ColumnKind::Currency),
+                 gridColumn("经手人"),
+                 gridColumn("备注", ui::ColumnKind::Memo)};
     c.reportTitle = QStringLiteral("收支报表");
     using report::Align;
     using report::Format;

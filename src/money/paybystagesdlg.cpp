@@ -20,35 +20,20 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
+#include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
+#include "rental/screenparts.h"
 
 using db::Money;
-
-namespace {
-
-QLineEdit* figureBox(QWidget* parent, bool readOnly) {
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(readOnly);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
-}  // namespace
 
 Tfrmpaybystages::Tfrmpaybystages(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(QStringLiteral("分期结算"));
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("合 同 号"), this));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox1->setMinimumContentsLength(15);
-    top->addWidget(ComboBox1);
-    SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
-    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
-    top->addWidget(SpeedButton1);
+    const money::ContractEntry entry =
+        money::addContractEntry(top, this, QStringLiteral("合 同 号"), [this] { SpeedButton1Click(); });
+    ComboBox1 = entry.box;
+    SpeedButton1 = entry.button;
     top->addSpacing(20);
     top->addWidget(new QLabel(QStringLiteral("结算日期"), this));
     DateBox1 = new ui::DateBox(this);
@@ -60,42 +45,28 @@ Tfrmpaybystages::Tfrmpaybystages(Session& session, QWidget* parent) : QDialog(pa
     outer->addWidget(customerBox);
     auto* vehicles = new QGroupBox(QStringLiteral("车辆信息"), this);
     auto* vehiclesLayout = new QVBoxLayout(vehicles);
-    ListView1 = new QTreeWidget(vehicles);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({QStringLiteral("车牌号")});
+    ListView1 = rental::makeList(vehicles, {QStringLiteral("车牌号")});
     vehiclesLayout->addWidget(ListView1);
     outer->addWidget(vehicles, 1);
     leaseBox = new money::LeaseInfoBox({true, true}, this);
     outer->addWidget(leaseBox);
 
     auto* figures = new QGroupBox(QStringLiteral("结算信息"), this);
-    auto* grid = new QGridLayout(figures);
-    countEdit = figureBox(figures, true);
-    paidEdit = figureBox(figures, true);
-    balanceEdit = figureBox(figures, true);
-    amountEdit = figureBox(figures, false);
-    const std::pair<const char*, QLineEdit*> boxes[] = {
-        {"付款次数", countEdit}, {"已结金额", paidEdit}, {"应付余款", balanceEdit}, {"本次结算", amountEdit}};
-    int column = 0;
-    for (const auto& [label, box] : boxes) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), figures), 0, column++);
-        grid->addWidget(box, 0, column++);
-    }
+    countEdit = money::amountBox(figures, true);
+    paidEdit = money::amountBox(figures, true);
+    balanceEdit = money::amountBox(figures, true);
+    amountEdit = money::amountBox(figures, false);
+    money::addPairsInLine(figures, {{"付款次数", countEdit},
+                                    {"已结金额", paidEdit},
+                                    {"应付余款", balanceEdit},
+                                    {"本次结算", amountEdit}});
     outer->addWidget(figures);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("结算"), this);
     BitBtn2 = new QPushButton(QStringLiteral("打印单据"), this);
     BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
+    money::addButtonRow(outer, {BitBtn1, BitBtn2, BitBtn3});
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrmpaybystages::SpeedButton1Click);
-    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmpaybystages::SpeedButton1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmpaybystages::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrmpaybystages::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
@@ -122,16 +93,12 @@ void Tfrmpaybystages::clearShown() {
 void Tfrmpaybystages::FormShow() {
     clearShown();
     BitBtn2->setEnabled(false);
-    ComboBox1->clear();
-    money::runGuarded(session_, [this] {
-        db::Dataset q(&session_.connection());
-        q.open(QStringLiteral("select 合同号 from 车辆出租 where 状态<>") +
-               sqlString(session_, rental::stateText(rental::RentalState::Settled)));
-        QStringList contracts;
-        for (int r = 0; r < q.recordCount(); ++r) contracts << q.text(r, 0);
-        ComboBox1->addItems(contracts);
-    });
     ComboBox1->setEditText(QString());
+    money::runGuarded(session_, [this] {
+        rental::fillNumberBox(ComboBox1, session_,
+                              QStringLiteral("select 合同号 from 车辆出租 where 状态<>") +
+                                  sqlString(session_, rental::stateText(rental::RentalState::Settled)));
+    });
     DateBox1->setValue(session_.clock().today());
 }
 
@@ -154,14 +121,8 @@ void Tfrmpaybystages::SpeedButton1Click() {
             return;
         }
         plates_ = q.fieldByName(QStringLiteral("车牌号")).asString();
-        for (const QString& plate : Lookups::SplitPlates(plates_)) {
-            db::Dataset car(&session_.connection());
-            car.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + sqlString(session_, plate));
-            if (!car.isEmpty()) {
-                car.first();
-                new QTreeWidgetItem(ListView1, {car.fieldByName(QStringLiteral("车牌号")).asString()});
-            }
-        }
+        for (const rental::VehicleRecord& v : rental::readVehicles(session_, Lookups::SplitPlates(plates_)))
+            if (v.found) new QTreeWidgetItem(ListView1, {v.plate});
         customerBox->showParty(session_, q.fieldByName(QStringLiteral("客户类型")).asString(),
                                q.fieldByName(QStringLiteral("客户编号")).asString());
         leaseBox->showRental(q);
@@ -195,15 +156,9 @@ void Tfrmpaybystages::BitBtn1Click() {
         ComboBox1->lineEdit()->selectAll();
         return;
     }
-    try {
-        money::Installments(session_).pay(contract_, DateBox1->value(), amount);
-    } catch (const rental::StateConflict& e) {
-        session_.messages().error(e.message());
+    if (!money::runStoring(session_,
+                           [&] { money::Installments(session_).pay(contract_, DateBox1->value(), amount); }))
         return;
-    } catch (const db::DbError& e) {
-        session_.messages().error(QStringLiteral("数据库发生异常导致操作失败！\n") + e.message());
-        return;
-    }
     stored_ = money::ReceiptPart{contract_, plates_, amount.toString()};
     session_.messages().information(QStringLiteral("操作完成！"));
     BitBtn1->setEnabled(false);

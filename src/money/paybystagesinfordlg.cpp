@@ -8,6 +8,7 @@
 #include "money/editstagesdlg.h"
 #include "money/installments.h"
 #include "money/paybystagesdlg.h"
+#include "money/rentalpanels.h"
 #include "money/rentreceipt.h"
 #include "platform/db/dataset.h"
 #include "rental/rentalstate.h"
@@ -38,21 +39,15 @@ ListScreenConfig Tfrmpaybystagesinfor::config() {
     c.modifyEmptyIsWarning = true;
     c.deleteEmptyText = QStringLiteral("数据为空，没有可以删除的数据！");
     c.bandCaption = QStringLiteral("分期结算数据");
-    auto col = [](const char* field, ui::ColumnKind kind = ui::ColumnKind::Auto, bool visible = true) {
-        ui::GridColumn g;
-        g.field = QString::fromUtf8(field);
-        g.kind = kind;
-        g.visible = visible;
-        return g;
-    };
-    c.columns = {col("idkey", ui::ColumnKind::Text, false),
-                 col("合同号"),
-                 col("登记日期", ui::ColumnKind::Date),
-                 col("客户类型"),
-                 col("客户编号"),
-                 col("车牌号"),
-                 col("结算日期", ui::ColumnKind::Date),
-                 col("结算金额", ui::ColumnKind::Currency)};
+    using money::gridColumn;
+    c.columns = {gridColumn("idkey", ui::ColumnKind::Text, false),
+                 gridColumn("合同号"),
+                 gridColumn("登记日期", ui::ColumnKind::Date),
+                 gridColumn("客户类型"),
+                 gridColumn("客户编号"),
+                 gridColumn("车牌号"),
+                 gridColumn("结算日期", ui::ColumnKind::Date),
+                 gridColumn("结算金额", ui::ColumnKind::Currency)};
     c.footer = {{QStringLiteral("结算金额"), ui::FooterItem::Kind::Sum, QStringLiteral(" 0.00")}};
     c.reportTitle = QStringLiteral("分期结算数据");
     using report::Format;

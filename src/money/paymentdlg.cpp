@@ -31,7 +31,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
+#include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
+#include "rental/screenparts.h"
 
 using db::Money;
 using rental::RentalEvent;
@@ -39,8 +41,6 @@ using rental::RentalEvent;
 const QString Tfrmpayment::kContractListSql =
     QStringLiteral("select [合同号] from [车辆出租] where [状态]=%1 or [状态]=%2 order by [合同号]");
 const QString Tfrmpayment::kBadReceivedText = QStringLiteral("实收金额必须是不小于零的数字，请您重新填写！");
-const QString Tfrmpayment::kChangedText =
-    QStringLiteral("该租赁合同在调出后已被其他操作修改，请您重新调出合同后再结算！");
 
 namespace {
 
@@ -55,21 +55,6 @@ const QString kRankingFailed = QStringLiteral("车辆租赁排名记录失败！
 const QString kDone = QStringLiteral("操作完成！");
 const QString kRentalListSql = QStringLiteral("select * from [车辆出租] order by [ID]");
 
-QLineEdit* amountBox(QWidget* parent, bool readOnly) {
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(readOnly);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
-// The where piece that finds a money column still holding the value the screen loaded. Compared within
-// half a ten-thousandth: the embedded engine keeps sums of installments as binary fractions.
-QString holds(const QString& column, std::optional<Money> value) {
-    if (!value) return column + QStringLiteral(" is null");
-    return QStringLiteral("abs(") + column + QStringLiteral("-") + money::sqlAmount(*value) +
-           QStringLiteral(")<0.00005");
-}
-
 std::optional<Money> optionalMoney(const db::Field& field) {
     if (field.isNull()) return std::nullopt;
     return field.asMoney();
@@ -83,17 +68,10 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
 
     // Contract and actual return time.
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("合同号"), this));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    // A long history offers many contracts: the box is not measured item by item.
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox1->setMinimumContentsLength(15);
-    top->addWidget(ComboBox1);
-    SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
-    SpeedButton1->setAutoDefault(false);  // Enter belongs to the box it is typed in
-    top->addWidget(SpeedButton1);
+    const money::ContractEntry entry =
+        money::addContractEntry(top, this, QStringLiteral("合同号"), [this] { SpeedButton1Click(); });
+    ComboBox1 = entry.box;
+    SpeedButton1 = entry.button;
     top->addSpacing(20);
     CheckBox1 = new QCheckBox(QStringLiteral("实际还车时间"), this);
     top->addWidget(CheckBox1);
@@ -113,11 +91,9 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
 
     auto* vehicles = new QGroupBox(QStringLiteral("车辆信息"), this);
     auto* vehiclesLayout = new QVBoxLayout(vehicles);
-    ListView1 = new QTreeWidget(vehicles);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({QStringLiteral("车牌号"), QStringLiteral("初始里程"),
-                                QStringLiteral("日限里程"), QStringLiteral("当前里程"),
-                                QStringLiteral("罚金")});
+    ListView1 = rental::makeList(
+        vehicles, {QStringLiteral("车牌号"), QStringLiteral("初始里程"), QStringLiteral("日限里程"),
+                   QStringLiteral("当前里程"), QStringLiteral("罚金")});
     ListView1->viewport()->installEventFilter(this);
     vehiclesLayout->addWidget(ListView1);
     Edit1 = new QLineEdit(vehicles);  // over the 当前里程 cell, outside the layout
@@ -128,7 +104,7 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
 
     leaseBox = new money::LeaseInfoBox(this);
     auto* leaseGrid = qobject_cast<QGridLayout*>(leaseBox->layout());
-    fineTotalEdit = amountBox(leaseBox, true);
+    fineTotalEdit = money::amountBox(leaseBox, true);
     const int fineRow = leaseGrid->rowCount();
     leaseGrid->addWidget(new QLabel(QStringLiteral("罚金总计"), leaseBox), fineRow, 0);
     leaseGrid->addWidget(fineTotalEdit, fineRow, 1);
@@ -136,17 +112,13 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
 
     auto* amounts = new QGroupBox(QStringLiteral("结算信息"), this);
     auto* grid = new QGridLayout(amounts);
-    dueEdit = amountBox(amounts, true);
-    writeOffEdit = amountBox(amounts, true);
-    receivedEdit = amountBox(amounts, false);
-    grid->addWidget(new QLabel(QStringLiteral("租金总计"), amounts), 0, 0);
-    grid->addWidget(dueEdit, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("抹零金额"), amounts), 0, 2);
-    grid->addWidget(writeOffEdit, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("实收金额"), amounts), 0, 4);
-    grid->addWidget(receivedEdit, 0, 5);
+    dueEdit = money::amountBox(amounts, true);
+    writeOffEdit = money::amountBox(amounts, true);
+    receivedEdit = money::amountBox(amounts, false);
+    money::addPairsInLine(amounts,
+                          {{"租金总计", dueEdit}, {"抹零金额", writeOffEdit}, {"实收金额", receivedEdit}});
     CheckBox2 = new QCheckBox(QStringLiteral("违章押金"), amounts);
-    depositEdit = amountBox(amounts, false);
+    depositEdit = money::amountBox(amounts, false);
     grid->addWidget(CheckBox2, 1, 0);
     grid->addWidget(depositEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("备注"), amounts), 2, 0);
@@ -155,20 +127,12 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     grid->addWidget(remarkEdit, 2, 1, 1, 5);
     outer->addWidget(amounts);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("还车结算"), this);
     BitBtn2 = new QPushButton(QStringLiteral("还车挂帐"), this);
     BitBtn3 = new QPushButton(QStringLiteral("打印单据"), this);
     BitBtn4 = new QPushButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
+    money::addButtonRow(outer, {BitBtn1, BitBtn2, BitBtn3, BitBtn4});
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrmpayment::SpeedButton1Click);
-    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmpayment::SpeedButton1Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &Tfrmpayment::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &Tfrmpayment::CheckBox2Click);
     connect(Edit1, &QLineEdit::textChanged, this, &Tfrmpayment::Edit1Change);
@@ -195,17 +159,10 @@ bool Tfrmpayment::eventFilter(QObject* watched, QEvent* event) {
 
 void Tfrmpayment::fillContracts() {
     money::runGuarded(session_, [this] {
-        db::Dataset q(&session_.connection());
-        q.open(kContractListSql.arg(sqlString(session_, rental::stateText(rental::RentalState::Unsettled)),
-                                    sqlString(session_, rental::stateText(rental::RentalState::Partial))));
-        const QString typed = ComboBox1->currentText();
-        const int column = q.fieldIndex(QStringLiteral("合同号"));
-        QStringList contracts;
-        contracts.reserve(q.recordCount());
-        for (int r = 0; r < q.recordCount(); ++r) contracts << q.text(r, column);
-        ComboBox1->clear();
-        ComboBox1->addItems(contracts);
-        ComboBox1->setEditText(typed);
+        rental::fillNumberBox(
+            ComboBox1, session_,
+            kContractListSql.arg(sqlString(session_, rental::stateText(rental::RentalState::Unsettled)),
+                                 sqlString(session_, rental::stateText(rental::RentalState::Partial))));
     });
 }
 
@@ -518,23 +475,17 @@ bool Tfrmpayment::storeReturn(Action action, Money received, std::optional<Money
             sets << QStringLiteral("[续交金额]=0") << QStringLiteral("[抹零金额]=0");
         }
         if (!remark.isEmpty()) sets << QStringLiteral("[备注]=") + s(remark);
-        const QString unchanged = QStringLiteral("[实际还车时间] is null and [车牌号]=") + s(l.plates) +
-                                  QStringLiteral(" and ") +
-                                  holds(QStringLiteral("[租金总计]"),
-                                        l.rentTotalNull ? std::nullopt : std::optional<Money>(l.rentTotal)) +
-                                  QStringLiteral(" and ") +
-                                  holds(QStringLiteral("[实收金额]"),
-                                        l.receivedNull ? std::nullopt : std::optional<Money>(l.received));
-        rental::RentalStates states(session_);
-        const RentalEvent event = settle ? RentalEvent::ReturnSettled : RentalEvent::ReturnOnAccount;
-        try {
-            states.move(l.contract, event, sets.join(QLatin1Char(',')), unchanged);
-        } catch (const rental::StateConflict&) {
-            // Still in a state the return accepts: the rental was returned or changed since it was loaded.
-            const auto now = states.stateOf(l.contract);
-            if (now && rental::allows(event, *now)) throw rental::StateConflict(kChangedText);
-            throw;
-        }
+        // Only while it is as loaded: not returned, the same vehicles and amounts.
+        const QString unchanged =
+            QStringLiteral("[实际还车时间] is null and [车牌号]=") + s(l.plates) + QStringLiteral(" and ") +
+            money::stillHolds(QStringLiteral("[租金总计]"),
+                              l.rentTotalNull ? std::nullopt : std::optional<Money>(l.rentTotal)) +
+            QStringLiteral(" and ") +
+            money::stillHolds(QStringLiteral("[实收金额]"),
+                              l.receivedNull ? std::nullopt : std::optional<Money>(l.received));
+        money::moveAsLoaded(session_, l.contract,
+                            settle ? RentalEvent::ReturnSettled : RentalEvent::ReturnOnAccount,
+                            sets.join(QLatin1Char(',')), unchanged);
 
         // The final payment of a rental paid in stages is one more installment.
         bool installments = false;
@@ -546,16 +497,11 @@ bool Tfrmpayment::storeReturn(Action action, Money received, std::optional<Money
         if (settle && installments && !received.isZero())
             money::Installments(session_).insertRow(l.contract, session_.clock().today(), received);
 
-        for (const QString& plate : plates)
-            connection.execute(QStringLiteral("update [车辆档案] set [状态]=") +
-                               s(rental::vehicleAvailable()) + QStringLiteral(" where [车牌号]=") +
-                               s(plate.trimmed()));
+        rental::VehicleStatuses vehicles(session_);
+        vehicles.release(plates);
         if (settle)
             for (const Vehicle& v : l.vehicles)
-                if (v.reading != 0)
-                    connection.execute(QStringLiteral("update 车辆档案 set 里程=") +
-                                       QString::number(v.reading) + QStringLiteral(" where 车牌号=") +
-                                       s(v.plate));
+                if (v.reading != 0) vehicles.setMileage(v.plate, QString::number(v.reading));
 
         // Ranking counters: every vehicle of the rental on the day it came back.
         rankingStage = true;

@@ -85,7 +85,6 @@ class Tfrmpayment : public QDialog {
 
     static const QString kContractListSql;
     static const QString kBadReceivedText;
-    static const QString kChangedText;
 
   public slots:
     void FormShow();

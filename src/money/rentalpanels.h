@@ -2,16 +2,27 @@
 
 #include <QGroupBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 
+#include "platform/ui/datasetmodel.h"
+#include "rental/rentalstate.h"
+
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class Session;
 
 namespace db {
 class Dataset;
 }
 
-// The read-only groups the settlement screens show for the rental they loaded.
+// The parts the settlement screens share: the groups they show for the rental they loaded, the contract
+// entry, amount boxes, button rows, and the way they report a refused or failed action.
 namespace money {
 
 // "客户信息": 姓名, 性别, 类型, 证件, 证件号码 of the party a rental names.
@@ -20,9 +31,8 @@ class CustomerInfoBox : public QGroupBox {
   public:
     explicit CustomerInfoBox(QWidget* parent = nullptr);
 
-    // Shows the party of the rental: type "会员" is read from 会员档案 by 会员编号, anything else from
-    // 客户档案 by 客户编号; 类型 shows the type text. False (the party's boxes left empty) when there is no
-    // such party. Throws db::DbError.
+    // Shows the party of the rental (a member for type "会员", a customer otherwise); 类型 shows the type
+    // text. False (the party's boxes left empty) when there is no such party. Throws db::DbError.
     bool showParty(Session& session, const QString& type, const QString& number);
     void clear();
 
@@ -46,7 +56,7 @@ class LeaseInfoBox : public QGroupBox {
     LeaseInfoBox(Options options, QWidget* parent = nullptr);
 
     // Shows the current row of a rental query (select * from 车辆出租 ...).
-    void showRental(db::Dataset& rental);
+    void showRental(db::Dataset& row);
     void clear();
 
     QLineEdit* contractEdit = nullptr;  // with Options::contract
@@ -59,11 +69,43 @@ class LeaseInfoBox : public QGroupBox {
     QLineEdit* rentTotalEdit = nullptr;  // with Options::rentTotal
 };
 
+// The contract entry at the top of a settlement screen: the label, an editable drop-down of contract
+// numbers and the search button beside it, added to row. Enter in the box searches; the button never takes
+// Enter from another box.
+struct ContractEntry {
+    QComboBox* box;
+    QPushButton* button;
+};
+ContractEntry addContractEntry(QHBoxLayout* row, QWidget* parent, const QString& label,
+                               const std::function<void()>& search);
+
+// A right-aligned box for an amount, read-only when asked.
+QLineEdit* amountBox(QWidget* parent, bool readOnly);
+// Label and box pairs side by side on one line of a grid group.
+void addPairsInLine(QWidget* group, std::initializer_list<std::pair<const char*, QLineEdit*>> pairs);
+// The buttons at the right end of a new line of layout.
+void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
+
+// A grid column of a list screen.
+ui::GridColumn gridColumn(const char* field, ui::ColumnKind kind = ui::ColumnKind::Auto, bool visible = true);
+
+// The text of a rental that another action changed after the screen loaded it.
+extern const QString kChangedSinceLoaded;
+// Moves a rental the screen loaded (RentalStates::move) while it is still as loaded: `unchanged` is the
+// condition on the columns the screen relied on. A rental whose state still allows the event but which no
+// longer meets `unchanged` is refused with kChangedSinceLoaded; otherwise as RentalStates::move.
+void moveAsLoaded(Session& session, const QString& contract, rental::RentalEvent event,
+                  const QString& assignments, const QString& unchanged);
+// The where piece that finds a money column still holding a loaded value (null: "is null"). Compared within
+// half a ten-thousandth: the embedded engine keeps sums of installments as binary fractions.
+QString stillHolds(const QString& column, const std::optional<db::Money>& value);
+
 // Runs a screen action; a database failure or any other error it raises is shown as the general error
 // report shows it. False when the action failed.
 bool runGuarded(Session& session, const std::function<void()>& action);
-
-// A rental's date-time as the screens show it, "yyyy-MM-dd hh:mm"; empty for null.
-QString minuteText(const QDateTime& value);
+// Runs an action that stores money: a rental that does not allow it any more is refused with its message,
+// a database failure is reported as "数据库发生异常导致操作失败！" with the database's text. False when
+// nothing was stored.
+bool runStoring(Session& session, const std::function<void()>& action);
 
 }  // namespace money

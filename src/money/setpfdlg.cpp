@@ -12,6 +12,7 @@
 
 #include "data/iniio.h"
 #include "data/session.h"
+#include "money/rentalpanels.h"
 #include "platform/db/money.h"
 
 const QString TfrmSet_PF::kAmountRequired = QStringLiteral("启用违章押金功能时,违章押金金额必须大于0!");
@@ -34,13 +35,9 @@ TfrmSet_PF::TfrmSet_PF(Session& session, QWidget* parent) : QDialog(parent), ses
     grid->addWidget(Edit1, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("元/车"), group), 1, 2);
     outer->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    outer->addLayout(buttons);
+    money::addButtonRow(outer, {BitBtn1, BitBtn2});
     connect(CheckBox1, &QCheckBox::clicked, this, &TfrmSet_PF::CheckBox1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmSet_PF::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -31,18 +31,18 @@ class MoneyTest : public SessionTest {
         session->ini().WriteString(QStringLiteral("SYS"), QStringLiteral("PFM"), perVehicle);
     }
 
-    // A vehicle; an empty mileage or rate is stored as null.
+    // A vehicle renting at 125 a day against a deposit of 1000; an empty mileage or rate is stored as null.
     void vehicle(const QString& plate, const QString& mileage = QStringLiteral("10000"),
                  const QString& dailyLimit = QStringLiteral("200"),
                  const QString& rate = QStringLiteral("1.5"),
                  const QString& status = QStringLiteral("租出")) {
         auto orNull = [](const QString& v) { return v.isEmpty() ? QStringLiteral("null") : v; };
         conn().execute(QStringLiteral("insert into [车辆档案] "
-                                      "([车牌号],[车型],[车名],[颜色],[里程],[日限里程],[超里程罚金],[状态]) "
-                                      "values (") +
+                                      "([车牌号],[车型],[车名],[颜色],[里程],[日限里程],[超里程罚金],[状态],"
+                                      "[日租价格],[租车押金]) values (") +
                        s(plate) + "," + s("轿车") + "," + s("捷达") + "," + s("白色") + "," +
                        orNull(mileage) + "," + orNull(dailyLimit) + "," + orNull(rate) + "," + s(status) +
-                       ")");
+                       ",125,1000)");
     }
 
     void customer(const QString& number, const QString& name, bool member = false) {

@@ -14,9 +14,9 @@ TEST_P(MoneyTablesTest, DefaultsAndExactAmounts) {
     conn().execute("insert into 违章押金 (合同编号,交纳日期,交纳金额) values (" + s("2024031000001") + "," +
                    d("2024-03-15") + ",500)");
     EXPECT_EQ(rows("select 扣除金额,已处理,处理日期 from 违章押金"), QStringList{"0|False|"});
-    // The ranking day is a pure date: the lookup by day finds a row written for that day.
+    // The ranking day is a pure date: the lookup by day finds a row written as "yyyy-MM-dd" text.
     conn().execute("insert into 租赁排名 (车牌号,记录日期,出租次数,时长,租金) values (" + s("京A1") + "," +
-                   d("2024-03-15") + ",1,2.5,10)");
+                   s("2024-03-15") + ",1,2.5,10)");
     EXPECT_EQ(
         rows("select 出租次数 from 租赁排名 where 记录日期=" + d("2024-03-15") + " and 车牌号=" + s("京A1")),
         QStringList{"1"});

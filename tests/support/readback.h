@@ -15,6 +15,9 @@ QString pdfText(const QString& path);
 // The same text with every blank and line break removed, for looking up texts laid out over several boxes.
 QString pdfTextCompact(const QString& path);
 
+// A Python that has openpyxl (the system's own first); empty when there is none.
+QString pythonWithOpenpyxl();
+
 // Every row of the first sheet of a workbook as openpyxl reads it: one list of cell texts per row (numbers
 // in Python's str() form, empty cells as ""). A failing reader fails the test.
 QList<QStringList> sheetRows(const QString& path);
