@@ -179,9 +179,13 @@ Tfrmwarnyc::~Tfrmwarnyc() {
     ListView1->setModel(nullptr);
 }
 
-QString Tfrmwarnyc::dueSql(Session& session) {
-    return QStringLiteral("select * from 车辆档案 where 下次验车<=") +
+QString Tfrmwarnyc::dueCondition(Session& session) {
+    return QStringLiteral("下次验车<=") +
            sqlDate(session, session.clock().today().addDays(fleet::warnDays(session, QStringLiteral("STD"))));
+}
+
+QString Tfrmwarnyc::dueSql(Session& session) {
+    return QStringLiteral("select * from 车辆档案 where ") + dueCondition(session);
 }
 
 int Tfrmwarnyc::rowCount() const {

@@ -26,8 +26,10 @@ class Tfrmwarnyc : public QDialog {
     explicit Tfrmwarnyc(Session& session, QWidget* parent = nullptr);
     ~Tfrmwarnyc() override;
 
-    // "select * from 车辆档案 where 下次验车<=" the day WARN/STD days after today (a missing setting or
-    // settings file counts -1): the vehicles due.
+    // "下次验车<=" the day WARN/STD days after today (a missing setting or settings file counts -1): the
+    // vehicles due.
+    static QString dueCondition(Session& session);
+    // "select * from 车辆档案 where " the condition: the list.
     static QString dueSql(Session& session);
 
     QTreeView* ListView1;          // "待验车辆": a check box and the four columns per vehicle
