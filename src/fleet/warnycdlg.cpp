@@ -152,6 +152,7 @@ Tfrmwarnyc::Tfrmwarnyc(Session& session, QWidget* parent) : QDialog(parent), ses
 
     // The editor lies over the list, a sibling of it.
     DateTimePicker1 = new ui::DateBox(this);
+    DateTimePicker1->setClock(&session.clock());
     DateTimePicker1->hide();
 
     list_->onTick = [this](int row) {
