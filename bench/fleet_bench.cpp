@@ -90,10 +90,21 @@ void engine(benchmark::State& state, db::EngineKind kind, const QString& sql) {
     runEngineLoop(state, kind, sql);
 }
 
-// The statements of the checks, as the screens build them on that day.
-QString checkSql(db::EngineKind kind, bool inspection) {
+// The statements of the checks and of their lists, as the screens build them on that day.
+enum class Statement { InspectionCheck, InspectionList, LeaseCheck, LeaseList };
+QString statement(db::EngineKind kind, Statement which) {
     std::unique_ptr<Session> session = benchSession(kind);
-    return inspection ? Tfrmwarnyc::dueSql(*session) : Reminders::overdueSql(*session);
+    switch (which) {
+        case Statement::InspectionCheck:
+            return Reminders::inspectionCheckSql(*session);
+        case Statement::InspectionList:
+            return Tfrmwarnyc::dueSql(*session);
+        case Statement::LeaseCheck:
+            return Reminders::leaseCheckSql(*session);
+        case Statement::LeaseList:
+            break;
+    }
+    return Reminders::overdueSql(*session) + QStringLiteral(" order by [合同号]");
 }
 
 constexpr auto SQLite = db::EngineKind::SQLite;
@@ -144,72 +155,53 @@ void BM_InsuranceList_PostgreSQL_Layer(benchmark::State& s) {
     openScreen<Tfrminsurance>(s, PostgreSQL, showList<Tfrminsurance>);
 }
 
-// The inspection check (CheckInspectionDue) and the inspection screen's list of the vehicles due.
-void inspection(benchmark::State& state, db::EngineKind kind, bool list) {
+// The reminders' checks (CheckInspectionDue, CheckLeaseExpiry) and their screens' lists.
+void check(benchmark::State& state, db::EngineKind kind, bool inspection) {
     std::unique_ptr<Session> session = benchSession(kind);
-    Tfrmwarnyc screen(*session);
-    int rows = 0;
     for (auto _ : state) {
-        if (list) {
-            screen.FormShow();
-            rows = screen.ListView1->topLevelItemCount();
-        } else {
-            benchmark::DoNotOptimize(Reminders(*session).CheckInspectionDue());
-        }
+        Reminders reminders(*session);
+        benchmark::DoNotOptimize(inspection ? reminders.CheckInspectionDue() : reminders.CheckLeaseExpiry());
     }
-    state.counters["rows"] = rows;
 }
-void BM_InspectionCheck_SQLite_Engine(benchmark::State& s) {
-    engine(s, SQLite, checkSql(SQLite, true));
-}
-void BM_InspectionCheck_PostgreSQL_Engine(benchmark::State& s) {
-    engine(s, PostgreSQL, checkSql(PostgreSQL, true));
-}
-void BM_InspectionCheck_SQLite_Layer(benchmark::State& s) {
-    inspection(s, SQLite, false);
-}
-void BM_InspectionCheck_PostgreSQL_Layer(benchmark::State& s) {
-    inspection(s, PostgreSQL, false);
-}
-void BM_InspectionCheck_SQLite_Screen_Layer(benchmark::State& s) {
-    inspection(s, SQLite, true);
-}
-void BM_InspectionCheck_PostgreSQL_Screen_Layer(benchmark::State& s) {
-    inspection(s, PostgreSQL, true);
+void inspectionList(benchmark::State& state, db::EngineKind kind) {
+    openScreen<Tfrmwarnyc>(state, kind, [](Tfrmwarnyc& screen) {
+        screen.FormShow();
+        return screen.rowCount();
+    });
 }
 
-// The lease-expiry check and its list.
-void lease(benchmark::State& state, db::EngineKind kind, bool list) {
-    std::unique_ptr<Session> session = benchSession(kind);
-    Tfrmoutlimit screen(*session);
-    int rows = 0;
-    for (auto _ : state) {
-        if (list) {
-            rows = showList(screen);
-        } else {
-            benchmark::DoNotOptimize(Reminders(*session).CheckLeaseExpiry());
-        }
-    }
-    state.counters["rows"] = rows;
+#define KT_REMINDER(Name, Which, Layer)                                                    \
+    void BM_##Name##_SQLite_Engine(benchmark::State& s) {                                  \
+        engine(s, SQLite, statement(SQLite, Which));                                       \
+    }                                                                                      \
+    void BM_##Name##_PostgreSQL_Engine(benchmark::State& s) {                              \
+        engine(s, PostgreSQL, statement(PostgreSQL, Which));                               \
+    }                                                                                      \
+    void BM_##Name##_SQLite_Layer(benchmark::State& s) {                                   \
+        Layer(s, SQLite);                                                                  \
+    }                                                                                      \
+    void BM_##Name##_PostgreSQL_Layer(benchmark::State& s) {                               \
+        Layer(s, PostgreSQL);                                                              \
+    }                                                                                      \
+    BENCHMARK(BM_##Name##_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);     \
+    BENCHMARK(BM_##Name##_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);      \
+    BENCHMARK(BM_##Name##_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
+    BENCHMARK(BM_##Name##_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+
+void inspectionCheck(benchmark::State& s, db::EngineKind kind) {
+    check(s, kind, true);
 }
-void BM_LeaseCheck_SQLite_Engine(benchmark::State& s) {
-    engine(s, SQLite, checkSql(SQLite, false));
+void leaseCheck(benchmark::State& s, db::EngineKind kind) {
+    check(s, kind, false);
 }
-void BM_LeaseCheck_PostgreSQL_Engine(benchmark::State& s) {
-    engine(s, PostgreSQL, checkSql(PostgreSQL, false));
+void leaseList(benchmark::State& s, db::EngineKind kind) {
+    openScreen<Tfrmoutlimit>(s, kind, showList<Tfrmoutlimit>);
 }
-void BM_LeaseCheck_SQLite_Layer(benchmark::State& s) {
-    lease(s, SQLite, false);
-}
-void BM_LeaseCheck_PostgreSQL_Layer(benchmark::State& s) {
-    lease(s, PostgreSQL, false);
-}
-void BM_LeaseCheck_SQLite_Screen_Layer(benchmark::State& s) {
-    lease(s, SQLite, true);
-}
-void BM_LeaseCheck_PostgreSQL_Screen_Layer(benchmark::State& s) {
-    lease(s, PostgreSQL, true);
-}
+
+KT_REMINDER(InspectionCheck, Statement::InspectionCheck, inspectionCheck);
+KT_REMINDER(InspectionList, Statement::InspectionList, inspectionList);
+KT_REMINDER(LeaseCheck, Statement::LeaseCheck, leaseCheck);
+KT_REMINDER(LeaseList, Statement::LeaseList, leaseList);
 
 }  // namespace
 
@@ -217,15 +209,3 @@ BENCHMARK(BM_InsuranceList_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTim
 BENCHMARK(BM_InsuranceList_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_InsuranceList_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_InsuranceList_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InspectionCheck_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InspectionCheck_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InspectionCheck_SQLite_Screen_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InspectionCheck_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InspectionCheck_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InspectionCheck_PostgreSQL_Screen_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LeaseCheck_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LeaseCheck_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LeaseCheck_SQLite_Screen_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LeaseCheck_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LeaseCheck_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LeaseCheck_PostgreSQL_Screen_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -15,11 +15,22 @@ namespace {
 const QString kWarn = QStringLiteral("WARN");
 }
 
-QString Reminders::overdueSql(Session& session) {
+QString Reminders::overdueCondition(Session& session) {
     const int days = fleet::warnDays(session, QStringLiteral("SRD"));
-    return QStringLiteral("select * from [车辆出租] where [还车时间]<=") +
-           sqlDate(session, session.clock().today().addDays(-days)) + QStringLiteral(" and [状态]=") +
-           sqlString(session, QStringLiteral("未结算"));
+    return QStringLiteral("[还车时间]<=") + sqlDate(session, session.clock().today().addDays(-days)) +
+           QStringLiteral(" and [状态]=") + sqlString(session, QStringLiteral("未结算"));
+}
+
+QString Reminders::overdueSql(Session& session) {
+    return QStringLiteral("select * from [车辆出租] where ") + overdueCondition(session);
+}
+
+QString Reminders::leaseCheckSql(Session& session) {
+    return QStringLiteral("select top 1 * from [车辆出租] where ") + overdueCondition(session);
+}
+
+QString Reminders::inspectionCheckSql(Session& session) {
+    return QStringLiteral("select top 1 * from 车辆档案 where ") + Tfrmwarnyc::dueCondition(session);
 }
 
 bool Reminders::any(const QString& sql, const QString& noneText) {
@@ -37,11 +48,11 @@ bool Reminders::any(const QString& sql, const QString& noneText) {
 }
 
 bool Reminders::CheckLeaseExpiry() {
-    return any(overdueSql(session_), QStringLiteral("暂无租赁到期的记录！"));
+    return any(leaseCheckSql(session_), QStringLiteral("暂无租赁到期的记录！"));
 }
 
 bool Reminders::CheckInspectionDue() {
-    return any(Tfrmwarnyc::dueSql(session_), QStringLiteral("暂无即将验车的车辆！"));
+    return any(inspectionCheckSql(session_), QStringLiteral("暂无即将验车的车辆！"));
 }
 
 bool Reminders::setting(const QString& key) {

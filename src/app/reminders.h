@@ -12,10 +12,15 @@ class Reminders {
   public:
     explicit Reminders(Session& session) : session_(session) {}
 
-    // "select * from [车辆出租] where [还车时间]<=" the limit day " and [状态]=" "未结算"; the limit day is
-    // today − WARN/SRD days (a missing setting, -1, gives tomorrow). A rental due at 00:00 on the limit day
-    // is overdue, one due later that day is not.
+    // "[还车时间]<=" the limit day " and [状态]=" "未结算": the overdue rentals. The limit day is today −
+    // WARN/SRD days (a missing setting, -1, gives tomorrow). A rental due at 00:00 on the limit day is
+    // overdue, one due later that day is not.
+    static QString overdueCondition(Session& session);
+    // "select * from [车辆出租] where " the condition: the list.
     static QString overdueSql(Session& session);
+    // The checks ask only whether there is a row: "select top 1 * from ..." with the lists' conditions.
+    static QString leaseCheckSql(Session& session);
+    static QString inspectionCheckSql(Session& session);
 
     // True when a rental is overdue; otherwise "暂无租赁到期的记录！" and false.
     bool CheckLeaseExpiry();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
@@ -194,8 +195,18 @@ double Lookups::HoursBetween(const QDateTime& a, const QDateTime& b) {
 void Lookups::FillPlateList(QComboBox* box) {
     db::Dataset query(&session_.connection());
     query.open(QStringLiteral("select 车牌号 from 车辆档案 order by 车牌号"));
+    QStringList plates;
+    plates.reserve(query.recordCount());
+    for (int row = 0; row < query.recordCount(); ++row) plates << query.text(row, 0);
+    // The whole list in one model: 100,000 plates fill in a moment, where adding them one by one takes a
+    // second.
     box->clear();
-    for (int row = 0; row < query.recordCount(); ++row) box->addItem(query.text(row, 0));
+    auto* model = qobject_cast<QStringListModel*>(box->model());
+    if (!model) {
+        model = new QStringListModel(box);
+        box->setModel(model);
+    }
+    model->setStringList(plates);
 }
 
 db::Money Lookups::EstimateRent(const QString& plate, const QString& kind, db::Dataset& query,

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/formkeys.h"
 #include "platform/ui/grid.h"
 
 namespace {
@@ -111,7 +113,9 @@ void RegisterScreen::addAmount(const QString& label, const QString& column, int 
 }
 
 void RegisterScreen::addDate(const QString& label, const QString& column) {
-    place(label, new ui::DateBox(entryGroup_), column);
+    auto* date = new ui::DateBox(entryGroup_);
+    date->setClock(&session_.clock());
+    place(label, date, column);
 }
 
 void RegisterScreen::addTime(const QString& label, const QString& column) {
@@ -193,7 +197,17 @@ void RegisterScreen::carinfor() {
 
 void RegisterScreen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous()) return;
+    if (!tabsArranged_) {
+        ui::arrangeTabOrder(entryGroup_);
+        tabsArranged_ = true;
+    }
+    FormShow();
+}
+
+void RegisterScreen::keyPressEvent(QKeyEvent* event) {
+    if (mode_ == Mode::Edit && ui::enterMovesOn(entryGroup_, event)) return;
+    QDialog::keyPressEvent(event);
 }
 
 bool RegisterScreen::reopen() {

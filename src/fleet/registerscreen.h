@@ -87,7 +87,10 @@ class RegisterScreen : public QDialog {
   protected:
     RegisterScreen(Session& session, const fleet::RegisterTable& table, const QString& caption,
                    const QString& entryGroup, QWidget* parent);
+    // On the first show Tab is set to walk the entry inputs in screen order.
     void showEvent(QShowEvent* event) override;
+    // While adding or changing, Enter in a one-line input moves on to the next input.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The entry inputs, in screen order, each bound to its column.
     void addText(const QString& label, const QString& column);
@@ -152,4 +155,5 @@ class RegisterScreen : public QDialog {
     Mode mode_ = Mode::Browse;
     bool modifying_ = false;
     bool loading_ = false;
+    bool tabsArranged_ = false;
 };

@@ -1,5 +1,6 @@
 #include "fleet/warnycdlg.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -7,10 +8,10 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <vector>
 
-#include "data/lookups.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "fleet/fleetrules.h"
@@ -20,24 +21,123 @@
 #include "platform/ui/datebox.h"
 
 namespace {
-
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
-
-QString dayText(const db::Field& field) {
-    return field.isNull() ? QString() : field.asDate().toString(kDayFormat);
 }
 
-}  // namespace
+// The vehicles due, read from the query as the view asks for them, with each row's tick and the next due
+// date entered for it.
+class Tfrmwarnyc::DueList : public QAbstractTableModel {
+  public:
+    DueList(Session& session, QObject* parent) : QAbstractTableModel(parent), due_(&session.connection()) {}
+
+    void load(const QString& sql) {
+        beginResetModel();
+        due_.close();
+        ticked_.clear();
+        next_.clear();
+        try {
+            due_.open(sql);
+            plate_ = due_.fieldIndex(QStringLiteral("车牌号"));
+            last_ = due_.fieldIndex(QStringLiteral("上次验车"));
+            nextDue_ = due_.fieldIndex(QStringLiteral("下次验车"));
+            ticked_.assign(static_cast<size_t>(due_.recordCount()), false);
+            next_.resize(static_cast<size_t>(due_.recordCount()));
+        } catch (...) {
+            endResetModel();
+            throw;
+        }
+        endResetModel();
+    }
+    void clear() {
+        beginResetModel();
+        due_.close();
+        ticked_.clear();
+        next_.clear();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(ticked_.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : 4;
+    }
+
+    QString text(int row, int column) const {
+        switch (column) {
+            case Plate:
+                return due_.text(row, plate_);
+            case Last: {
+                const QString day = dayText(row, last_);
+                return day.isEmpty() ? QStringLiteral("暂无记录") : day;
+            }
+            case Due:
+                return dayText(row, nextDue_);
+            default:
+                return next_[static_cast<size_t>(row)];
+        }
+    }
+    bool ticked(int row) const { return ticked_[static_cast<size_t>(row)]; }
+    void setNext(int row, const QString& text) {
+        next_[static_cast<size_t>(row)] = text;
+        const QModelIndex cell = index(row, Next);
+        Q_EMIT dataChanged(cell, cell);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) return text(index.row(), index.column());
+        if (role == Qt::CheckStateRole && index.column() == Plate)
+            return ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::CheckStateRole || index.column() != Plate) return false;
+        ticked_[static_cast<size_t>(index.row())] = value.toInt() == Qt::Checked;
+        Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+        if (onTick) onTick(index.row());
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == Plate) f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const char* const captions[] = {"车牌号", "上次验车时间", "本次验车时间", "下次验车时间"};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 3) return {};
+        return QString::fromUtf8(captions[section]);
+    }
+
+    std::function<void(int row)> onTick;
+
+  private:
+    QString dayText(int row, int column) const {
+        QDate day;
+        int seconds = 0;
+        return due_.dateParts(row, column, &day, &seconds) ? day.toString(kDayFormat) : QString();
+    }
+
+    db::Dataset due_;
+    int plate_ = -1;
+    int last_ = -1;
+    int nextDue_ = -1;
+    std::vector<bool> ticked_;
+    std::vector<QString> next_;
+};
 
 Tfrmwarnyc::Tfrmwarnyc(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(QStringLiteral("验车处理"));
     auto* layout = new QVBoxLayout(this);
-    ListView1 = new QTreeWidget(this);
+    list_ = new DueList(session, this);
+    ListView1 = new QTreeView(this);
     ListView1->setObjectName(QStringLiteral("待验车辆"));
     ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({QStringLiteral("车牌号"), QStringLiteral("上次验车时间"),
-                                QStringLiteral("本次验车时间"), QStringLiteral("下次验车时间")});
-    for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, 130);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setModel(list_);
+    for (int c = Plate; c <= Next; ++c) ListView1->setColumnWidth(c, 130);
     layout->addWidget(ListView1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -52,14 +152,22 @@ Tfrmwarnyc::Tfrmwarnyc(Session& session, QWidget* parent) : QDialog(parent), ses
 
     // The editor lies over the list, a sibling of it.
     DateTimePicker1 = new ui::DateBox(this);
+    DateTimePicker1->setClock(&session.clock());
     DateTimePicker1->hide();
 
+    list_->onTick = [this](int row) {
+        ListView1Check(row);
+        tickedByClick_ = row;
+    };
+    // A click on a row; one that ticked or cleared the row's box was handled as that.
+    connect(ListView1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const bool onBox = index.row() == tickedByClick_;
+        tickedByClick_ = -1;
+        if (!onBox) ListView1Click(index.row());
+    });
     connect(Button1, &QPushButton::clicked, this, &Tfrmwarnyc::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tfrmwarnyc::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &Tfrmwarnyc::Button3Click);
-    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (!filling_ && column == Plate) ListView1Check(item);
-    });
     connect(DateTimePicker1, &ui::DateBox::valueChanged, this, &Tfrmwarnyc::DateTimePicker1Change);
     connect(ListView1->header(), &QHeaderView::sectionResized, this, &Tfrmwarnyc::realign);
     connect(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tfrmwarnyc::realign);
@@ -68,9 +176,38 @@ Tfrmwarnyc::Tfrmwarnyc(Session& session, QWidget* parent) : QDialog(parent), ses
     resize(600, 420);
 }
 
-QString Tfrmwarnyc::dueSql(Session& session) {
-    return QStringLiteral("select * from 车辆档案 where 下次验车<=") +
+Tfrmwarnyc::~Tfrmwarnyc() {
+    ListView1->setModel(nullptr);
+}
+
+QString Tfrmwarnyc::dueCondition(Session& session) {
+    return QStringLiteral("下次验车<=") +
            sqlDate(session, session.clock().today().addDays(fleet::warnDays(session, QStringLiteral("STD"))));
+}
+
+QString Tfrmwarnyc::dueSql(Session& session) {
+    return QStringLiteral("select * from 车辆档案 where ") + dueCondition(session);
+}
+
+int Tfrmwarnyc::rowCount() const {
+    return list_->rowCount();
+}
+
+QString Tfrmwarnyc::cell(int row, Column column) const {
+    return list_->text(row, column);
+}
+
+bool Tfrmwarnyc::isTicked(int row) const {
+    return list_->ticked(row);
+}
+
+void Tfrmwarnyc::setTicked(int row, bool ticked) {
+    list_->setData(list_->index(row, Plate), ticked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+int Tfrmwarnyc::currentRow() const {
+    const QModelIndex current = ListView1->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void Tfrmwarnyc::showEvent(QShowEvent* event) {
@@ -80,85 +217,86 @@ void Tfrmwarnyc::showEvent(QShowEvent* event) {
 
 void Tfrmwarnyc::FormShow() {
     DateTimePicker1->hide();
-    filling_ = true;
-    ListView1->clear();
     try {
-        db::Dataset due(&session_.connection());
-        due.open(dueSql(session_));
-        const int plate = due.fieldIndex(QStringLiteral("车牌号"));
-        const int last = due.fieldIndex(QStringLiteral("上次验车"));
-        const int next = due.fieldIndex(QStringLiteral("下次验车"));
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(due.recordCount());
-        for (int r = 0; r < due.recordCount(); ++r) {
-            due.moveTo(r);
-            const QString lastText = dayText(due.field(last));
-            auto* item = new QTreeWidgetItem({due.text(r, plate),
-                                              lastText.isEmpty() ? QStringLiteral("暂无记录") : lastText,
-                                              dayText(due.field(next)), QString()});
-            item->setCheckState(Plate, Qt::Unchecked);
-            rows << item;
-        }
-        ListView1->addTopLevelItems(rows);
+        list_->load(dueSql(session_));
     } catch (const db::DbError& e) {
+        list_->clear();
         session_.messages().error(e.fullText());
     }
-    filling_ = false;
+}
+
+void Tfrmwarnyc::selectRow(int row) {
+    ListView1->setCurrentIndex(list_->index(row, Plate));
 }
 
 void Tfrmwarnyc::placeEditor(bool emptied) {
-    QTreeWidgetItem* item = ListView1->currentItem();
-    if (!item) {
+    const int row = currentRow();
+    if (row < 0) {
         DateTimePicker1->hide();
         return;
     }
     {
         const QSignalBlocker block(DateTimePicker1);
-        const QDate shown = QDate::fromString(item->text(Next), kDayFormat);
-        DateTimePicker1->setValue(emptied ? QDate() : shown);
+        DateTimePicker1->setValue(emptied ? QDate() : QDate::fromString(list_->text(row, Next), kDayFormat));
     }
-    if (Lookups::PlaceEditorOverItem(ListView1, DateTimePicker1, Next)) DateTimePicker1->setFocus();
+    DateTimePicker1->show();
+    realign();
+    DateTimePicker1->raise();
+    DateTimePicker1->setFocus();
 }
 
-void Tfrmwarnyc::ListView1Check(QTreeWidgetItem* item) {
-    if (!item) return;
-    if (item->checkState(Plate) == Qt::Checked) {
-        ListView1->setCurrentItem(item);
+void Tfrmwarnyc::realign() {
+    const int row = currentRow();
+    if (!DateTimePicker1->isVisible() || row < 0) return;
+    const QRect cell = ListView1->visualRect(list_->index(row, Next));
+    const QPoint topLeft = ListView1->viewport()->mapTo(this, cell.topLeft());
+    DateTimePicker1->setGeometry(topLeft.x(), topLeft.y(), cell.width(),
+                                 std::max(cell.height(), DateTimePicker1->sizeHint().height()));
+}
+
+void Tfrmwarnyc::ListView1Check(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    if (list_->ticked(row)) {
+        selectRow(row);
         placeEditor(true);
         return;
     }
-    item->setText(Next, QString());
+    list_->setNext(row, QString());
     DateTimePicker1->hide();
 }
 
-void Tfrmwarnyc::ListView1Click(QTreeWidgetItem* item) {
-    if (!item) {
+void Tfrmwarnyc::ListView1Click(int row) {
+    if (row < 0 || row >= rowCount()) {
         DateTimePicker1->hide();
         return;
     }
-    ListView1->setCurrentItem(item);
-    if (item->checkState(Plate) == Qt::Checked) {
+    selectRow(row);
+    if (list_->ticked(row)) {
         placeEditor(false);
         return;
     }
-    item->setText(Next, QString());
+    list_->setNext(row, QString());
     DateTimePicker1->hide();
 }
 
 void Tfrmwarnyc::DateTimePicker1Change() {
-    QTreeWidgetItem* item = ListView1->currentItem();
+    const int row = currentRow();
     // An emptied editor leaves the cell as it is.
-    if (!item || DateTimePicker1->isEmpty()) return;
-    item->setText(Next, DateTimePicker1->value().toString(kDayFormat));
+    if (row < 0 || DateTimePicker1->isEmpty()) return;
+    list_->setNext(row, DateTimePicker1->value().toString(kDayFormat));
 }
 
 bool Tfrmwarnyc::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        // A click on a check box is handled when the box changes.
-        if (!Lookups::HitsCheckBox(at.x(), at.y(), ListView1)) ListView1Click(ListView1->itemAt(at));
+    if (watched == ListView1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            tickedByClick_ = -1;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (!ListView1->indexAt(at).isValid()) ListView1Click(-1);
+        } else if (event->type() == QEvent::Resize) {
+            realign();
+        }
     }
-    if (watched == ListView1->viewport() && event->type() == QEvent::Resize) realign();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -167,47 +305,42 @@ void Tfrmwarnyc::resizeEvent(QResizeEvent* event) {
     realign();
 }
 
-void Tfrmwarnyc::realign() {
-    if (DateTimePicker1->isVisible()) Lookups::PlaceEditorOverItem(ListView1, DateTimePicker1, Next);
-}
-
 void Tfrmwarnyc::Button2Click() {
-    const int count = ListView1->topLevelItemCount();
+    const int count = rowCount();
     if (count == 0) {
         session_.messages().warning(QStringLiteral("当前没有可供验车处理的车辆！"));
         return;
     }
-    QList<QTreeWidgetItem*> ticked;
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        if (item->checkState(Plate) != Qt::Checked) continue;
-        if (item->text(Next).trimmed().isEmpty()) {
+    std::vector<int> ticked;
+    for (int row = 0; row < count; ++row) {
+        if (!list_->ticked(row)) continue;
+        if (list_->text(row, Next).trimmed().isEmpty()) {
             session_.messages().warning(QStringLiteral("请为选择验车处理的车辆设置下次验车时间！"));
             return;
         }
-        ticked << item;
+        ticked.push_back(row);
     }
-    if (ticked.isEmpty()) {
+    if (ticked.empty()) {
         session_.messages().warning(QStringLiteral("请选择要进行验车处理的车辆！"));
         return;
     }
     try {
         db::Connection& connection = session_.connection();
         db::Transaction transaction(connection);
-        for (QTreeWidgetItem* item : ticked) {
-            const QDate handled = QDate::fromString(item->text(Due), kDayFormat);
-            const QDate next = QDate::fromString(item->text(Next).trimmed(), kDayFormat);
+        for (const int row : ticked) {
+            const QString plate = list_->text(row, Plate);
+            const QDate handled = QDate::fromString(list_->text(row, Due), kDayFormat);
+            const QDate next = QDate::fromString(list_->text(row, Next).trimmed(), kDayFormat);
             // Only while the vehicle is still due on the day handled: another counter may have handled it
             // since the list was read.
             const qint64 changed = connection.execute(
                 QStringLiteral("update 车辆档案 set 上次验车=") + sqlDate(session_, handled) +
                 QStringLiteral(",下次验车=") + sqlDate(session_, next) + QStringLiteral(" where 车牌号=") +
-                sqlString(session_, item->text(Plate)) + QStringLiteral(" and 下次验车>=") +
-                sqlDate(session_, handled) + QStringLiteral(" and 下次验车<") +
-                sqlDate(session_, handled.addDays(1)));
+                sqlString(session_, plate) + QStringLiteral(" and 下次验车>=") + sqlDate(session_, handled) +
+                QStringLiteral(" and 下次验车<") + sqlDate(session_, handled.addDays(1)));
             if (changed == 0) {
                 session_.messages().warning(
-                    QStringLiteral("车辆[") + item->text(Plate) +
+                    QStringLiteral("车辆[") + plate +
                     QStringLiteral("]的验车日期已被更改，本次验车处理未保存，请重新打开验车处理！"));
                 return;  // the transaction is rolled back
             }
@@ -222,7 +355,7 @@ void Tfrmwarnyc::Button2Click() {
 }
 
 void Tfrmwarnyc::Button1Click() {
-    const int count = ListView1->topLevelItemCount();
+    const int count = rowCount();
     if (count == 0) {
         session_.messages().warning(QStringLiteral("数据为空,没有可以打印的项目!"));
         return;
@@ -230,13 +363,13 @@ void Tfrmwarnyc::Button1Click() {
     report::ListReport list(QStringLiteral("待验车辆列表"));
     list.setPrintDate(session_.clock().today());
     list.setPageFooter(QStringLiteral("第%1页"));
-    for (int c = Plate; c <= Next; ++c) list.addColumn(QString(), ListView1->headerItem()->text(c), 40);
+    for (int c = Plate; c <= Next; ++c)
+        list.addColumn(QString(), list_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), 40);
     std::vector<QStringList> rows;
     rows.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        rows.push_back({item->text(Plate), item->text(Last), item->text(Due), item->text(Next)});
-    }
+    for (int row = 0; row < count; ++row)
+        rows.push_back(
+            {list_->text(row, Plate), list_->text(row, Last), list_->text(row, Due), list_->text(row, Next)});
     list.setRows(std::move(rows));
     session_.report().preview(list);
 }

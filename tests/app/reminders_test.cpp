@@ -134,7 +134,7 @@ TEST_P(ReminderTest, ActivationAndCommands) {
     EXPECT_EQ(fakes.messages->texts(), QStringList{"暂无租赁到期的记录！"});
     // "车辆检验" after the inspection check.
     addVehicle(QStringLiteral("京A1"), QStringLiteral("2024-03-12"));
-    fakes.modal->push<Tfrmwarnyc>([](Tfrmwarnyc& s) { EXPECT_EQ(s.ListView1->topLevelItemCount(), 1); });
+    fakes.modal->push<Tfrmwarnyc>([](Tfrmwarnyc& s) { EXPECT_EQ(s.rowCount(), 1); });
     EXPECT_TRUE(main.registry().run(QStringLiteral("车辆检验")));
     EXPECT_EQ(fakes.modal->shown().last(), QStringLiteral("Tfrmwarnyc"));
 
@@ -147,7 +147,7 @@ TEST_P(ReminderTest, ActivationAndCommands) {
         EXPECT_EQ(contracts(s), QStringList{"2024030100001"});
         main.FormActivate();
     });
-    fakes.modal->push<Tfrmwarnyc>([](Tfrmwarnyc& s) { EXPECT_EQ(s.ListView1->topLevelItemCount(), 1); });
+    fakes.modal->push<Tfrmwarnyc>([](Tfrmwarnyc& s) { EXPECT_EQ(s.rowCount(), 1); });
     main.FormActivate();
     EXPECT_EQ(fakes.modal->shown(),
               (QStringList{"Tfrmoutlimit", "Tfrmwarnyc", "Tfrmoutlimit", "Tfrmwarnyc"}));

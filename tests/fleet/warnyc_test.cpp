@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryFile>
-#include <QTreeWidget>
+#include <QTest>
+#include <QTreeView>
 
 #include "fleet/warnycdlg.h"
 #include "fleettest.h"
@@ -28,13 +31,14 @@ class InspectionTest : public FleetTest {
     }
     static QStringList listed(Tfrmwarnyc& screen) {
         QStringList out;
-        for (int i = 0; i < screen.ListView1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = screen.ListView1->topLevelItem(i);
-            out << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join('|');
+        for (int i = 0; i < screen.rowCount(); ++i) {
+            QStringList cells;
+            for (const auto c : {Tfrmwarnyc::Plate, Tfrmwarnyc::Last, Tfrmwarnyc::Due, Tfrmwarnyc::Next})
+                cells << screen.cell(i, c);
+            out << cells.join('|');
         }
         return out;
     }
-    static QTreeWidgetItem* row(Tfrmwarnyc& screen, int i) { return screen.ListView1->topLevelItem(i); }
 
     QTemporaryFile settings;
 };
@@ -56,7 +60,8 @@ TEST_P(InspectionTest, ListsTheVehiclesDue) {
     shown.sort();  // in the order the engine returns them
     EXPECT_EQ(shown, (QStringList{"京A1|2023-03-20|2024-03-22|", "京A3|暂无记录|2024-02-01|"}));
     QStringList headers;
-    for (int c = 0; c < 4; ++c) headers << screen.ListView1->headerItem()->text(c);
+    for (int c = 0; c < 4; ++c)
+        headers << screen.ListView1->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"车牌号", "上次验车时间", "本次验车时间", "下次验车时间"}));
 }
 
@@ -73,28 +78,28 @@ TEST_P(InspectionTest, TickEnterAndStore) {
     EXPECT_EQ(fakes.messages->texts(), QStringList{"请选择要进行验车处理的车辆！"});
 
     // A tick selects the row and opens the editor over its cell, emptied.
-    row(screen, 0)->setCheckState(0, Qt::Checked);
-    EXPECT_EQ(screen.ListView1->currentItem(), row(screen, 0));
+    screen.setTicked(0, true);
+    EXPECT_EQ(screen.currentRow(), 0);
     EXPECT_TRUE(screen.DateTimePicker1->isVisible());
     EXPECT_TRUE(screen.DateTimePicker1->isEmpty());
     screen.DateTimePicker1->setValue(QDate(2025, 3, 18));
-    EXPECT_EQ(row(screen, 0)->text(3), QStringLiteral("2025-03-18"));
+    EXPECT_EQ(screen.cell(0, Tfrmwarnyc::Next), QStringLiteral("2025-03-18"));
     screen.DateTimePicker1->clear();  // emptied: the cell keeps its date
-    EXPECT_EQ(row(screen, 0)->text(3), QStringLiteral("2025-03-18"));
+    EXPECT_EQ(screen.cell(0, Tfrmwarnyc::Next), QStringLiteral("2025-03-18"));
     // A click on the ticked row shows its date in the editor; outside the rows hides the editor.
-    screen.ListView1Click(nullptr);
+    screen.ListView1Click(-1);
     EXPECT_FALSE(screen.DateTimePicker1->isVisible());
-    screen.ListView1Click(row(screen, 0));
+    screen.ListView1Click(0);
     EXPECT_EQ(screen.DateTimePicker1->value(), QDate(2025, 3, 18));
     // Ticked and unticked again: its date goes.
-    row(screen, 2)->setCheckState(0, Qt::Checked);
+    screen.setTicked(2, true);
     screen.DateTimePicker1->setValue(QDate(2025, 1, 1));
-    row(screen, 2)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(row(screen, 2)->text(3), QString());
+    screen.setTicked(2, false);
+    EXPECT_EQ(screen.cell(2, Tfrmwarnyc::Next), QString());
     EXPECT_FALSE(screen.DateTimePicker1->isVisible());
 
     // Two ticked, one without a date: nothing stored, no vehicle named.
-    row(screen, 1)->setCheckState(0, Qt::Checked);
+    screen.setTicked(1, true);
     fakes.messages->clear();
     screen.Button2Click();
     EXPECT_EQ(fakes.messages->texts(), QStringList{"请为选择验车处理的车辆设置下次验车时间！"});
@@ -127,7 +132,7 @@ TEST_P(InspectionTest, VehicleHandledElsewhereStoresNothing) {
     Tfrmwarnyc screen(*session);
     screen.show();
     for (int i = 0; i < 2; ++i) {
-        row(screen, i)->setCheckState(0, Qt::Checked);
+        screen.setTicked(i, true);
         screen.DateTimePicker1->setValue(QDate(2025, 1, 1 + i));
     }
     conn().execute(QStringLiteral("update [车辆档案] set [下次验车]=") + d("2024-09-20") +
@@ -137,6 +142,43 @@ TEST_P(InspectionTest, VehicleHandledElsewhereStoresNothing) {
               QStringList{"车辆[京A2]的验车日期已被更改，本次验车处理未保存，请重新打开验车处理！"});
     EXPECT_EQ(rows("select [车牌号],[上次验车],[下次验车] from [车辆档案] order by [车牌号]"),
               (QStringList{"京A1||2024-03-18", "京A2||2024-09-20"}));
+}
+
+// The same with the mouse: a click on a row's check box ticks it and opens the editor emptied; a click
+// elsewhere on the ticked row shows its date; one below the rows hides the editor.
+TEST_P(InspectionTest, MouseClicks) {
+    addDue(QStringLiteral("京A1"), QDate(2024, 3, 18));
+    addDue(QStringLiteral("京A2"), QDate(2024, 3, 19));
+    Tfrmwarnyc screen(*session);
+    screen.show();
+    QTreeView* view = screen.ListView1;
+    const QRect first = view->visualRect(view->model()->index(1, Tfrmwarnyc::Plate));
+    QStyleOptionButton box;
+    const int boxWidth = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, &box, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(first.left() + 4 + boxWidth / 2, first.center().y()));
+    ASSERT_TRUE(screen.isTicked(1));
+    EXPECT_EQ(screen.currentRow(), 1);
+    EXPECT_TRUE(screen.DateTimePicker1->isVisible());
+    EXPECT_TRUE(screen.DateTimePicker1->isEmpty());
+    const QRect cell = view->visualRect(view->model()->index(1, Tfrmwarnyc::Next));
+    EXPECT_EQ(screen.DateTimePicker1->geometry().left(),
+              view->viewport()->mapTo(&screen, cell.topLeft()).x());
+    screen.DateTimePicker1->setValue(QDate(2025, 3, 19));
+
+    const QRect due = view->visualRect(view->model()->index(1, Tfrmwarnyc::Due));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(view->viewport()->width() / 2, view->viewport()->height() - 2));
+    EXPECT_FALSE(screen.DateTimePicker1->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, due.center());
+    EXPECT_TRUE(screen.DateTimePicker1->isVisible());
+    EXPECT_EQ(screen.DateTimePicker1->value(), QDate(2025, 3, 19));
+    EXPECT_TRUE(screen.isTicked(1));
+    // A click on an unticked row clears its date.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, Tfrmwarnyc::Due)).center());
+    EXPECT_FALSE(screen.DateTimePicker1->isVisible());
+    EXPECT_EQ(screen.cell(1, Tfrmwarnyc::Next), QStringLiteral("2025-03-19"));
 }
 
 // An empty list: "确定验车" and "打印" say so.
