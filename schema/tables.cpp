@@ -166,7 +166,9 @@ std::vector<Table> build() {
                                    text("证件号码"),     text("联系电话"),
                                    text("所属单位"),     memo("备注")},
                       {index({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"}),
-                       index({"实际还车时间"}), index({"登记日期"})}));
+                       // The account statistics read these two by the return time alone.
+                       index({"实际还车时间", "分期结算", "实收金额"}),
+                       index({"实际还车时间", "状态", "押金"}), index({"登记日期"})}));
     t.push_back(table("车辆预租",
                       {autoKey("ID"), text("合同号", 13), text("客户编号"), text("客户类型"), text("车牌号"),
                        text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),

@@ -189,8 +189,11 @@ double Lookups::HoursBetween(const QDateTime& a, const QDateTime& b) {
 void Lookups::FillPlateList(QComboBox* box) {
     db::Dataset query(&session_.connection());
     query.open(QStringLiteral("select 车牌号 from 车辆档案 order by 车牌号"));
+    QStringList plates;
+    plates.reserve(query.recordCount());
+    for (int row = 0; row < query.recordCount(); ++row) plates << query.text(row, 0);
     box->clear();
-    for (int row = 0; row < query.recordCount(); ++row) box->addItem(query.text(row, 0));
+    box->addItems(plates);  // in one go: a fleet of thousands fills the list at once
 }
 
 db::Money Lookups::EstimateRent(const QString& plate, const QString& kind, db::Dataset& query,
