@@ -126,9 +126,10 @@ QString day(const QDate& d) {
 void rentals(int count, int vehicleCount, int partyCount, const RowWriter& write) {
     for (int i = 1; i <= count; ++i) {
         const RentalFacts f = rentalFacts(i, vehicleCount);
-        write({f.contract, number(1 + i % partyCount), i % 3 ? QStringLiteral("普通") : QStringLiteral("会员"),
-               f.plate + QLatin1Char('/'), QStringLiteral("单车租赁"), QStringLiteral("日租"), stamp(f.out),
-               stamp(f.due), f.returned.isValid() ? stamp(f.returned) : QString(), QStringLiteral("张师傅/"),
+        write({f.contract, number(1 + i % partyCount),
+               i % 3 ? QStringLiteral("普通") : QStringLiteral("会员"), f.plate + QLatin1Char('/'),
+               QStringLiteral("单车租赁"), QStringLiteral("日租"), stamp(f.out), stamp(f.due),
+               f.returned.isValid() ? stamp(f.returned) : QString(), QStringLiteral("张师傅/"),
                QStringLiteral("3000"), QString::number(200 * (1 + i % 7)), QString::number(f.received),
                f.state == QStringLiteral("部分结算") ? QStringLiteral("1") : QStringLiteral("0"), f.state,
                QStringLiteral("经手人"), QStringLiteral("超级管理员"), day(f.out.date()), QString()});
@@ -154,17 +155,20 @@ std::vector<BulkTable> statisticsTables(const LargeDbSize& size) {
                 for (int k = 0; k < n; ++k) write(row(first.addDays(d), k));
         };
     };
-    auto vehicle = [=](const QDate& d, int k) { return plate(1 + (d.toJulianDay() * 37 + k * 101) % size.vehicles); };
+    auto vehicle = [=](const QDate& d, int k) {
+        return plate(1 + (d.toJulianDay() * 37 + k * 101) % size.vehicles);
+    };
     std::vector<BulkTable> t;
-    t.push_back({QStringLiteral("分期结算"), {"关联合同", "结算日期", "结算金额"}, [=](const RowWriter& write) {
-                     for (int i = 1; i <= size.rentals; ++i) {
-                         const RentalFacts f = rentalFacts(i, size.vehicles);
-                         if (f.state != QStringLiteral("部分结算")) continue;
-                         const QString half = QString::number(f.received / 2);
-                         write({f.contract, day(f.out.date()), half});
-                         write({f.contract, day(f.out.date().addDays(1)), half});
-                     }
-                 }});
+    t.push_back(
+        {QStringLiteral("分期结算"), {"关联合同", "结算日期", "结算金额"}, [=](const RowWriter& write) {
+             for (int i = 1; i <= size.rentals; ++i) {
+                 const RentalFacts f = rentalFacts(i, size.vehicles);
+                 if (f.state != QStringLiteral("部分结算")) continue;
+                 const QString half = QString::number(f.received / 2);
+                 write({f.contract, day(f.out.date()), half});
+                 write({f.contract, day(f.out.date().addDays(1)), half});
+             }
+         }});
     t.push_back({QStringLiteral("违章押金"),
                  {"合同编号", "交纳日期", "交纳金额", "扣除金额", "已处理", "处理日期", "经办人"},
                  [=](const RowWriter& write) {
@@ -179,52 +183,66 @@ std::vector<BulkTable> statisticsTables(const LargeDbSize& size) {
                                 QStringLiteral("超级管理员")});
                      }
                  }});
-    t.push_back({QStringLiteral("租赁排名"), {"车牌号", "记录日期", "出租次数", "时长", "租金"},
+    t.push_back({QStringLiteral("租赁排名"),
+                 {"车牌号", "记录日期", "出租次数", "时长", "租金"},
                  [=](const RowWriter& write) {
                      for (int i = 1; i <= size.rentals; ++i) {
                          const RentalFacts f = rentalFacts(i, size.vehicles);
                          if (!f.returned.isValid()) continue;
                          write({f.plate, day(f.returned.date()), QStringLiteral("1"),
-                                QString::number(f.out.secsTo(f.returned) / 3600.0), QString::number(f.received)});
+                                QString::number(f.out.secsTo(f.returned) / 3600.0),
+                                QString::number(f.received)});
                      }
                  }});
     t.push_back({QStringLiteral("车辆预租"),
                  {"合同号", "客户编号", "客户类型", "车牌号", "押金", "登记日期"},
                  daily(5, [=](const QDate& d, int k) {
                      return QStringList{d.toString(QStringLiteral("yyyyMMdd")) + number(k + 1),
-                                        number(1 + (d.toJulianDay() + k) % size.members), QStringLiteral("会员"),
-                                        vehicle(d, k) + QLatin1Char('/'), QStringLiteral("1000"), day(d)};
+                                        number(1 + (d.toJulianDay() + k) % size.members),
+                                        QStringLiteral("会员"),
+                                        vehicle(d, k) + QLatin1Char('/'),
+                                        QStringLiteral("1000"),
+                                        day(d)};
                  })});
-    t.push_back({QStringLiteral("额外收支"), {"日期", "收支类型", "金额", "经手人", "备注", "涉及车辆"},
+    t.push_back({QStringLiteral("额外收支"),
+                 {"日期", "收支类型", "金额", "经手人", "备注", "涉及车辆"},
                  daily(20, [=](const QDate& d, int k) {
-                     return QStringList{day(d), k % 2 ? QStringLiteral("收入") : QStringLiteral("支出"),
-                                        QString::number(50 + k * 5), QStringLiteral("经手人"), QStringLiteral("杂项"),
+                     return QStringList{day(d),
+                                        k % 2 ? QStringLiteral("收入") : QStringLiteral("支出"),
+                                        QString::number(50 + k * 5),
+                                        QStringLiteral("经手人"),
+                                        QStringLiteral("杂项"),
                                         k % 4 < 2 ? vehicle(d, k) : QString()};
                  })});
-    t.push_back({QStringLiteral("加油登记"), {"车牌号", "登记日期", "加油日期", "总费用"},
+    t.push_back({QStringLiteral("加油登记"),
+                 {"车牌号", "登记日期", "加油日期", "总费用"},
                  daily(50, [=](const QDate& d, int k) {
                      return QStringList{vehicle(d, k), day(d), day(d), QString::number(200 + k)};
                  })});
-    t.push_back({QStringLiteral("车辆保养"), {"车牌号", "登记日期", "保养日期", "费用"},
+    t.push_back({QStringLiteral("车辆保养"),
+                 {"车牌号", "登记日期", "保养日期", "费用"},
                  daily(10, [=](const QDate& d, int k) {
                      return QStringList{vehicle(d, k + 50), day(d), day(d), QString::number(300 + k)};
                  })});
-    t.push_back({QStringLiteral("维修登记"), {"车牌号", "登记日期", "维修日期", "总费用"},
+    t.push_back({QStringLiteral("维修登记"),
+                 {"车牌号", "登记日期", "维修日期", "总费用"},
                  daily(10, [=](const QDate& d, int k) {
                      return QStringList{vehicle(d, k + 60), day(d), day(d), QString::number(800 + k * 10)};
                  })});
-    t.push_back({QStringLiteral("车辆保险"), {"上保车辆", "投保日期", "交纳保金"},
+    t.push_back({QStringLiteral("车辆保险"),
+                 {"上保车辆", "投保日期", "交纳保金"},
                  daily(18, [=](const QDate& d, int k) {
                      return QStringList{vehicle(d, k + 70), day(d), QStringLiteral("2400")};
                  })});
-    t.push_back({QStringLiteral("违章登记"), {"车牌号", "登记日期", "罚款金额"},
+    t.push_back({QStringLiteral("违章登记"),
+                 {"车牌号", "登记日期", "罚款金额"},
                  daily(10, [=](const QDate& d, int k) {
                      return QStringList{vehicle(d, k + 90), day(d), QStringLiteral("200")};
                  })});
-    t.push_back({QStringLiteral("事故登记"), {"车牌号", "登记日期", "保外差额"},
-                 daily(2, [=](const QDate& d, int k) {
-                     return QStringList{vehicle(d, k + 95), day(d), QStringLiteral("1500")};
-                 })});
+    t.push_back(
+        {QStringLiteral("事故登记"), {"车牌号", "登记日期", "保外差额"}, daily(2, [=](const QDate& d, int k) {
+             return QStringList{vehicle(d, k + 95), day(d), QStringLiteral("1500")};
+         })});
     return t;
 }
 
@@ -444,6 +462,14 @@ QString largeDatabase(db::EngineKind engine, const LargeDbSize& size) {
 
 QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size) {
     const QString connection = largeDatabase(engine, size);
+    // A large database made before the statistics' indexes gets them, as an upgraded database has them.
+    {
+        db::Connection c;
+        c.open(connection);
+        for (const QString& statement : schema::createStatements(engine))
+            if (statement.startsWith(QStringLiteral("create index ")))
+                c.executeNative(QStringLiteral("create index if not exists ") + statement.mid(13));
+    }
     // The books are written in one transaction, so counters present means all of them are.
     if (countOf(connection, QStringLiteral("租赁排名")) <= 0) {
         if (engine == db::EngineKind::SQLite)

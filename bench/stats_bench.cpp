@@ -68,9 +68,8 @@ void readAll(db::Connection& connection, const QString& sql) {
     ds.open(sql);
     qint64 units = 0;
     for (int r = 0; r < ds.recordCount(); ++r) {
-        ds.moveTo(r);
-        for (int c = 1; c < ds.fieldCount(); ++c) units += ds.field(c).asMoney().units();
-        benchmark::DoNotOptimize(ds.field(0).asString());
+        for (int c = 1; c < ds.fieldCount(); ++c) units += ds.money(r, c).units();
+        benchmark::DoNotOptimize(ds.text(r, 0));
     }
     benchmark::DoNotOptimize(units);
 }
@@ -79,42 +78,50 @@ std::vector<Statistic> statistics() {
     std::vector<Statistic> all;
     for (const Period& p : kPeriods) {
         const std::optional<DayRange> range = p.range;
-        all.push_back({QStringLiteral("Account") + QString::fromLatin1(p.name),
-                       [range](const TBast& b) {
-                           return reports::accountStatements(b, range, kToday, StatementForm::AsDefined);
-                       },
-                       [range](db::Connection& c, const TBast& b) {
-                           benchmark::DoNotOptimize(reports::computeAccountFigures(
-                               c, reports::accountStatements(b, range, kToday, StatementForm::IndexFriendly)));
-                       }});
+        all.push_back(
+            {QStringLiteral("Account") + QString::fromLatin1(p.name),
+             [range](const TBast& b) {
+                 QStringList all;
+                 for (const QStringList& source :
+                      reports::accountStatements(b, range, kToday, StatementForm::AsDefined))
+                     all << source;
+                 return all;
+             },
+             [range](db::Connection& c, const TBast& b) {
+                 benchmark::DoNotOptimize(reports::computeAccountFigures(
+                     c, reports::accountStatements(b, range, kToday, StatementForm::IndexFriendly)));
+             }});
         if (QByteArray(p.name) == "Today") continue;
-        all.push_back({QStringLiteral("VehicleRanking") + QString::fromLatin1(p.name),
-                       [range](const TBast& b) {
-                           return QStringList{
-                               reports::vehicleRankingSql(b, range, {}, kToday, StatementForm::AsDefined)};
-                       },
-                       [range](db::Connection& c, const TBast& b) {
-                           readAll(c, reports::vehicleRankingSql(b, range, {}, kToday, StatementForm::IndexFriendly));
-                       }});
+        all.push_back(
+            {QStringLiteral("VehicleRanking") + QString::fromLatin1(p.name),
+             [range](const TBast& b) {
+                 return QStringList{
+                     reports::vehicleRankingSql(b, range, {}, kToday, StatementForm::AsDefined)};
+             },
+             [range](db::Connection& c, const TBast& b) {
+                 readAll(c, reports::vehicleRankingSql(b, range, {}, kToday, StatementForm::IndexFriendly));
+             }});
         if (QByteArray(p.name) == "Month") continue;
         for (reports::PartyKind kind : {reports::PartyKind::Member, reports::PartyKind::Customer})
-            all.push_back({(kind == reports::PartyKind::Member ? QStringLiteral("MemberRanking")
-                                                               : QStringLiteral("CustomerRanking")) +
-                               QString::fromLatin1(p.name),
-                           [=](const TBast& b) {
-                               return QStringList{
-                                   reports::partyRankingSql(b, kind, range, reports::PartyOrder::ByRentals)};
-                           },
-                           [=](db::Connection& c, const TBast& b) {
-                               readAll(c, reports::partyRankingSql(b, kind, range, reports::PartyOrder::ByRentals));
-                           }});
+            all.push_back(
+                {(kind == reports::PartyKind::Member ? QStringLiteral("MemberRanking")
+                                                     : QStringLiteral("CustomerRanking")) +
+                     QString::fromLatin1(p.name),
+                 [=](const TBast& b) {
+                     return QStringList{
+                         reports::partyRankingSql(b, kind, range, reports::PartyOrder::ByRentals)};
+                 },
+                 [=](db::Connection& c, const TBast& b) {
+                     readAll(c, reports::partyRankingSql(b, kind, range, reports::PartyOrder::ByRentals));
+                 }});
     }
     for (const Period& p : kPeriods) {
         if (QByteArray(p.name) != "Month" && QByteArray(p.name) != "History") continue;
         const std::optional<DayRange> range = p.range;
         all.push_back({QStringLiteral("VehicleCost") + QString::fromLatin1(p.name),
                        [range](const TBast& b) {
-                           return QStringList{reports::vehicleCostSql(b, range, {}, StatementForm::AsDefined)};
+                           return QStringList{
+                               reports::vehicleCostSql(b, range, {}, StatementForm::AsDefined)};
                        },
                        [range](db::Connection& c, const TBast& b) {
                            readAll(c, reports::vehicleCostSql(b, range, {}, StatementForm::IndexFriendly));

@@ -56,7 +56,7 @@ QLineEdit* Tfrmaccount::figureBox(const QString& label) const {
 // empty and is reported, so that no mixture of old and new figures is ever shown.
 void Tfrmaccount::Button1Click() {
     try {
-        const QStringList statements =
+        const reports::AccountStatements statements =
             reports::accountStatements(session().bast(), period->range(), session().clock().today(),
                                        reports::StatementForm::IndexFriendly);
         showFigures(reports::computeAccountFigures(session().connection(), statements));

@@ -19,16 +19,17 @@ const std::array<int, AccountFigures::kCount>& AccountFigures::chartOrder() {
     return order;
 }
 
-AccountFigures computeAccountFigures(db::Connection& connection, const QStringList& statements) {
+AccountFigures computeAccountFigures(db::Connection& connection, const AccountStatements& statements) {
     std::array<db::Money, AccountSourceCount> source{};
     db::Dataset query(&connection);
-    for (int i = 0; i < AccountSourceCount && i < statements.size(); ++i) {
-        query.close();
-        query.open(statements[i]);
-        if (query.isEmpty() || query.fieldCount() == 0) continue;
-        query.first();
-        source[static_cast<size_t>(i)] = query.field(0).asMoney();  // 0 for null or a value that is no amount
-    }
+    for (size_t i = 0; i < statements.size(); ++i)
+        for (const QString& sql : statements[i]) {
+            query.close();
+            query.open(sql);
+            if (query.isEmpty() || query.fieldCount() == 0) continue;
+            query.first();
+            source[i] += query.field(0).asMoney();  // 0 for null or a value that is no amount
+        }
     auto at = [&](AccountSource s) { return source[static_cast<size_t>(s)]; };
     AccountFigures f;
     auto set = [&](int number, db::Money value) { f.values[static_cast<size_t>(number - 1)] = value; };

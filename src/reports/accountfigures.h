@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/db/money.h"
+#include "reports/statsql.h"
 
 namespace db {
 class Connection;
@@ -28,9 +29,9 @@ struct AccountFigures {
     static QString display(db::Money value) { return value.toString(1); }
 };
 
-// Runs the sixteen statements of accountStatements() on the connection, in order, and derives the
-// eighteen figures. A value that is not an amount counts as 0. Throws db::DbError when a statement fails;
-// nothing is returned then.
-AccountFigures computeAccountFigures(db::Connection& connection, const QStringList& statements);
+// Runs the statements of accountStatements() on the connection, in order, and derives the eighteen figures.
+// A value that is not an amount counts as 0. Throws db::DbError when a statement fails; nothing is returned
+// then.
+AccountFigures computeAccountFigures(db::Connection& connection, const AccountStatements& statements);
 
 }  // namespace reports

@@ -136,10 +136,9 @@ void Tfrmcarcost::Button1Click() {
         for (int c = 0; c < kCosts; ++c) costField[c] = query.fieldIndex(QString::fromUtf8(kCostColumns[c]));
         const int plateField = query.fieldIndex(QStringLiteral("carnum"));
         for (int r = 0; r < rows; ++r) {
-            query.moveTo(r);
-            QStringList line{query.field(plateField).asString(), periodText};
+            QStringList line{query.text(r, plateField), periodText};
             for (int c = 0; c < kCosts; ++c) {
-                const db::Money cost = query.field(costField[c]).asMoney();
+                const db::Money cost = query.money(r, costField[c]);
                 totals[static_cast<size_t>(c)] += cost;
                 line << display(cost);
             }

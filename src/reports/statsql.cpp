@@ -37,8 +37,8 @@ QString dayCondition(const TBast& bast, const QString& column, const DayRange& r
     return "(" + condition + ")";
 }
 
-QStringList accountStatements(const TBast& bast, const std::optional<DayRange>& range, const QDate& today,
-                              StatementForm form) {
+AccountStatements accountStatements(const TBast& bast, const std::optional<DayRange>& range,
+                                    const QDate& today, StatementForm form) {
     const QString yes = bast.TrueLiteral().value_or(QStringLiteral("1"));
     const QString no = bast.FalseLiteral().value_or(QStringLiteral("0"));
     const AccountSpec specs[AccountSourceCount] = {
@@ -73,15 +73,25 @@ QStringList accountStatements(const TBast& bast, const std::optional<DayRange>& 
         {"押金", " as 租车押金 from 车辆出租 where ", "实际还车时间", " and 状态=" + s(bast, "已结算"),
          " as 租车押金 from 车辆出租 where 状态=" + s(bast, "已结算")},
     };
-    QStringList statements;
-    for (const AccountSpec& spec : specs) {
-        QString sql = "select " + bast.NullSum(QString::fromUtf8(spec.sum));
-        if (range)
-            sql += QString::fromUtf8(spec.fragment) +
-                   dayCondition(bast, QString::fromUtf8(spec.date), *range, today, form) + spec.extra;
-        else
-            sql += spec.whole;
-        statements << sql;
+    AccountStatements statements;
+    for (int i = 0; i < AccountSourceCount; ++i) {
+        const AccountSpec& spec = specs[i];
+        const QString select = "select " + bast.NullSum(QString::fromUtf8(spec.sum));
+        const QString date = QString::fromUtf8(spec.date);
+        QStringList& source = statements[static_cast<size_t>(i)];
+        if (!range) {
+            source << select + spec.whole;
+        } else if (form == StatementForm::AsDefined) {
+            source << select + QString::fromUtf8(spec.fragment) +
+                          dayCondition(bast, date, *range, today, form) + spec.extra;
+        } else {
+            // The dated rows and the undated ones apart: each statement then has one index range to read,
+            // where one condition joining both with "or" leaves some engines scanning the table.
+            source << select + QString::fromUtf8(spec.fragment) + date + ">=" + d(bast, range->from) +
+                          " and " + date + "<" + d(bast, range->to.addDays(1)) + spec.extra;
+            if (range->from <= today && today <= range->to)
+                source << select + QString::fromUtf8(spec.fragment) + date + " is null" + spec.extra;
+        }
     }
     return statements;
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 #include "reports/period.h"
@@ -19,8 +20,9 @@ namespace reports {
 //     columns with "between".
 //   IndexFriendly: what the screens run: a half-open range of stored values, from the first day's midnight
 //     to the midnight after the last day, which an index on the column serves; rows without a date are added
-//     when today lies in the period, as DateOnly counts them. The figures are the same as AsDefined; for the
-//     vehicle costs the last day is also counted whole when a time of day is stored.
+//     when today lies in the period, as DateOnly counts them (for the account statistics by a statement of
+//     their own, which an index serves too). The figures are the same as AsDefined; for the vehicle costs the
+//     last day is also counted whole when a time of day is stored.
 enum class StatementForm { AsDefined, IndexFriendly };
 
 // The condition that a date column's day lies in the period.
@@ -47,9 +49,12 @@ enum AccountSource {
     ReturnedRentalDeposits,  // 车辆出租.押金 of settled rentals by 实际还车时间
     AccountSourceCount
 };
-// Without a range, the statements over all records.
-QStringList accountStatements(const TBast& bast, const std::optional<DayRange>& range, const QDate& today,
-                              StatementForm form);
+// Per source, the statements whose amounts add up to it: one, or (IndexFriendly, with today in the period)
+// the rows dated in the period and the rows without a date. Without a range, the statements over all
+// records.
+using AccountStatements = std::array<QStringList, AccountSourceCount>;
+AccountStatements accountStatements(const TBast& bast, const std::optional<DayRange>& range,
+                                    const QDate& today, StatementForm form);
 
 // The vehicle ranking over the ranking counters, all vehicles or one plate.
 QString vehicleRankingSql(const TBast& bast, const std::optional<DayRange>& range,

@@ -187,6 +187,7 @@ TEST_P(DatasetTest, FieldsAreFoundByAnyCaseAndAliasAndComputedValuesReadExactly)
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_GT(ds.fieldByName("id").asInteger(), 0);
     EXPECT_EQ(ds.fieldByName("tp").asMoney(), Money::fromUnits(3000));
+    EXPECT_EQ(ds.money(0, ds.fieldIndex("TP")), Money::fromUnits(3000));  // read in place, as exactly
     EXPECT_EQ(ds.fieldByName("tp").asString(), "0.3");
     EXPECT_EQ(ds.fieldByName("CARNUM").asInteger(), 1);
     EXPECT_EQ(ds.field(0).name().toLower(), "id");

@@ -29,6 +29,17 @@ class StatisticsTest : public HistoryTest {
                    conn(), reports::accountStatements(session->bast(), range, history::kToday, form))
             .values;
     }
+    // The amount of one source of the account statistics: the sum of its statements' amounts.
+    db::Money amountOf(const QStringList& statements) {
+        db::Money sum;
+        for (const QString& sql : statements) {
+            db::Dataset q(&conn());
+            q.open(sql);
+            q.first();
+            sum += q.field(0).asMoney();
+        }
+        return sum;
+    }
     // Every row of a statement, numbers as exact amounts.
     QStringList rowsOf(const QString& sql) {
         db::Dataset q(&conn());
@@ -91,12 +102,12 @@ TEST_P(StatisticsTest, IndexFriendlyFormsCountAsDefined) {
             const DayRange range{from, to};
             SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " - " +
                          to.toString(Qt::ISODate).toStdString());
-            const QStringList defined =
+            const reports::AccountStatements defined =
                 reports::accountStatements(session->bast(), range, history::kToday, StatementForm::AsDefined);
-            const QStringList friendly = reports::accountStatements(session->bast(), range, history::kToday,
-                                                                    StatementForm::IndexFriendly);
-            ASSERT_EQ(defined.size(), reports::AccountSourceCount);
-            for (int i = 0; i < defined.size(); ++i) EXPECT_EQ(rowsOf(friendly[i]), rowsOf(defined[i])) << i;
+            const reports::AccountStatements friendly = reports::accountStatements(
+                session->bast(), range, history::kToday, StatementForm::IndexFriendly);
+            for (size_t i = 0; i < defined.size(); ++i)
+                EXPECT_EQ(amountOf(friendly[i]).toString(), amountOf(defined[i]).toString()) << i;
             for (const std::optional<QString>& plate :
                  {std::optional<QString>(), std::optional<QString>("京A001")})
                 EXPECT_EQ(rowsOf(reports::vehicleRankingSql(session->bast(), range, plate, history::kToday,

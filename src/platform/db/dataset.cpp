@@ -657,6 +657,10 @@ double Dataset::number(int row, int column) const {
     return cellDouble(*buffer_, cell);
 }
 
+Money Dataset::money(int row, int column) const {
+    return cellMoney(*buffer_, buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column)));
+}
+
 bool Dataset::dateParts(int row, int column, QDate* day, int* seconds) const {
     const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
     if (cell.kind != Cell::Text) return false;

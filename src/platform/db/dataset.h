@@ -121,6 +121,8 @@ class Dataset : public QObject {
     bool utf8(int row, int column, QByteArrayView* text) const;
     // A number as a double (money rounded to four places); 0 for null.
     double number(int row, int column) const;
+    // A number as an exact amount (as Field::asMoney); 0 for null or a value that is no amount.
+    Money money(int row, int column) const;
     // A date or date-time as its day and the seconds after midnight; false for null or a text that is no
     // date.
     bool dateParts(int row, int column, QDate* day, int* seconds) const;
