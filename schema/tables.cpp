@@ -176,7 +176,7 @@ std::vector<Table> build() {
                                    text("证件号码"),     text("联系电话"),
                                    text("所属单位"),     memo("备注")},
                       {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"}),
-                       index({"实际还车时间"}), index({"登记日期"}),
+                       index({"登记日期"}),
                        // The account statistics read these two by the return time alone.
                        index({"实际还车时间", "分期结算", "实收金额"}), index({"实际还车时间", "状态", "押金"}),
                        // The fleet calendar: a vehicle's rentals by its one-plate list, and the

@@ -61,6 +61,20 @@ class Workbook {
     lxw_workbook* book() { return book_; }
     lxw_worksheet* sheet() { return sheet_; }
     lxw_format* format() { return workbook_add_format(book_); }
+    // The exports' cell formats: thin dark red borders; the header's bold.
+    lxw_format* bordered(const char* numberFormat = nullptr) {
+        lxw_format* f = format();
+        format_set_border(f, LXW_BORDER_THIN);
+        format_set_border_color(f, kDarkRed);
+        if (numberFormat) format_set_num_format(f, numberFormat);
+        return f;
+    }
+    lxw_format* header() {
+        lxw_format* f = bordered();
+        format_set_bold(f);
+        return f;
+    }
+    lxw_format* plain() { return bordered(); }
     void close() {
         lxw_workbook* book = book_;
         book_ = nullptr;
@@ -78,14 +92,6 @@ class Workbook {
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
 };
-
-lxw_format* borderFormat(Workbook& book, const char* numberFormat = nullptr) {
-    lxw_format* f = book.format();
-    format_set_border(f, LXW_BORDER_THIN);
-    format_set_border_color(f, kDarkRed);
-    if (numberFormat) format_set_num_format(f, numberFormat);
-    return f;
-}
 
 bool isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
@@ -243,13 +249,11 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
     const QString path = newWorkbookPath();
     Workbook book(path);
     lxw_worksheet* sheet = book.sheet();
-
-    lxw_format* headerFormat = borderFormat(book);
-    format_set_bold(headerFormat);
-    lxw_format* plain = borderFormat(book);
-    lxw_format* money = borderFormat(book, "0.00");
-    lxw_format* date = borderFormat(book, "yyyy-mm-dd");
-    lxw_format* dateTime = borderFormat(book, "yyyy-mm-dd hh:mm:ss");
+    lxw_format* headerFormat = book.header();
+    lxw_format* plain = book.plain();
+    lxw_format* money = book.bordered("0.00");
+    lxw_format* date = book.bordered("yyyy-mm-dd");
+    lxw_format* dateTime = book.bordered("yyyy-mm-dd hh:mm:ss");
 
     int row = writeTitle(book, Caption);
 
@@ -355,14 +359,13 @@ void TExcelIo::ExportGrid(const QStringList& header, int rowCount,
     const QString path = newWorkbookPath();
     Workbook book(path);
     lxw_worksheet* sheet = book.sheet();
-    lxw_format* headerFormat = borderFormat(book);
-    format_set_bold(headerFormat);
-    lxw_format* plain = borderFormat(book);
+    lxw_format* headerFormat = book.header();
+    lxw_format* plain = book.plain();
     std::map<unsigned, lxw_format*> filled;
     auto fillFormat = [&](unsigned colour) {
         lxw_format*& f = filled[colour];
         if (!f) {
-            f = borderFormat(book);
+            f = book.bordered();
             format_set_bg_color(f, colour);
             format_set_pattern(f, LXW_PATTERN_SOLID);
         }
@@ -392,6 +395,7 @@ void TExcelIo::ExportGrid(const QStringList& header, int rowCount,
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                              columnWidth(widths[static_cast<size_t>(c)]), nullptr);
     book.close();
+    progress.close();
     finish(path);
 }
 

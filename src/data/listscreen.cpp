@@ -8,7 +8,6 @@
 
 #include "data/excelio.h"
 #include "data/session.h"
-#include "platform/db/dberror.h"
 
 namespace {
 
@@ -127,17 +126,7 @@ void ListScreen::applyPermissions() {
 }
 
 bool ListScreen::guarded(const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const ExcelIoError& e) {
-        session_.messages().error(e.message());
-    } catch (const db::DbError& e) {
-        session_.messages().error(e.fullText());
-    } catch (const std::exception& e) {
-        session_.messages().error(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return runReportingFailures(session_, action);
 }
 
 bool ListScreen::reopen(const QString& sql) {

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "data/startup.h"
+#include "platform/db/dberror.h"
 
 Services Services::real() {
     Services s;
@@ -45,4 +46,18 @@ QString Session::settingsPath() const {
 }
 QString Session::serverSeedPath() const {
     return ::serverSeedPath(executableDir_);
+}
+
+bool runReportingFailures(Session& session, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const ExcelIoError& e) {
+        session.messages().error(e.message());
+    } catch (const db::DbError& e) {
+        session.messages().error(e.fullText());
+    } catch (const std::exception& e) {
+        session.messages().error(QString::fromUtf8(e.what()));
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "data/bast.h"
@@ -82,3 +83,7 @@ class Session {
     std::unique_ptr<TExcelIo> excelIo_;
     std::unique_ptr<db::Dataset> operatorRow_;
 };
+
+// Runs action; a database or export failure, or any other exception, is shown to the operator in an error box
+// as the general error report shows it (a database error with its statement). False when it failed.
+bool runReportingFailures(Session& session, const std::function<void()>& action);

@@ -20,7 +20,6 @@
 #include "data/excelio.h"
 #include "data/session.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dberror.h"
 #include "reports/fleetcalendarpaint.h"
 
 namespace {
@@ -154,17 +153,7 @@ Tfrmfleetcalendar::Tfrmfleetcalendar(Session& session, CommandRegistry* commands
 Tfrmfleetcalendar::~Tfrmfleetcalendar() = default;
 
 bool Tfrmfleetcalendar::guarded(const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const ExcelIoError& e) {
-        session_.messages().error(e.message());
-    } catch (const db::DbError& e) {
-        session_.messages().error(e.fullText());
-    } catch (const std::exception& e) {
-        session_.messages().error(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return runReportingFailures(session_, action);
 }
 
 void Tfrmfleetcalendar::showEvent(QShowEvent* event) {

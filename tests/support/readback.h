@@ -21,8 +21,6 @@ QString pythonWithOpenpyxl();
 // Every row of the first sheet of a workbook as openpyxl reads it: one list of cell texts per row (numbers
 // in Python's str() form, empty cells as ""). A failing reader fails the test.
 QList<QStringList> sheetRows(const QString& path);
-// A python3 that can import openpyxl (the system's own first); "" when there is none.
-QString pythonWithOpenpyxl();
 
 // The recording output that also writes every previewed document to a PDF file, so that a test can read the
 // printout back.
