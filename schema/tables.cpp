@@ -43,6 +43,14 @@ Index index(std::initializer_list<const char*> columns) {
     return result;
 }
 
+// A number the database keeps unique: a second row with the same value is refused, so that two
+// workstations never store one number twice.
+Index uniqueIndex(std::initializer_list<const char*> columns) {
+    Index result = index(columns);
+    result.unique = true;
+    return result;
+}
+
 Table table(const char* name, std::vector<Column> columns, std::vector<Index> indexes = {}) {
     Table result;
     result.name = QString::fromUtf8(name);
@@ -102,7 +110,7 @@ std::vector<Table> build() {
                        integer("出险次数", "0"),
                        text("状态"),
                        memo("备注")},
-                      {index({"车牌号"}), index({"下次验车"})}));
+                      {uniqueIndex({"车牌号"}), index({"下次验车"})}));
     t.push_back(table("车辆类型", {autoKey("ID"), text("类型")}));
     t.push_back(table("车辆名称", {autoKey("ID"), text("名称")}));
     t.push_back(table("车辆颜色", {autoKey("ID"), text("颜色")}));
@@ -139,10 +147,10 @@ std::vector<Table> build() {
                       {index({"车牌号"})}));
 
     // Parties.
-    t.push_back(table("客户档案", partyColumns("客户编号"), {index({"客户编号"})}));
+    t.push_back(table("客户档案", partyColumns("客户编号"), {uniqueIndex({"客户编号"})}));
     std::vector<Column> members = partyColumns("会员编号");
     members.push_back(text("会员类型"));
-    t.push_back(table("会员档案", std::move(members), {index({"会员编号"})}));
+    t.push_back(table("会员档案", std::move(members), {uniqueIndex({"会员编号"})}));
     t.push_back(table(
         "司机档案",
         {autoKey("ID"), text("姓名"), text("性别"), date("出生年月"), date("领照日期"), text("驾驶证号"),
@@ -165,12 +173,12 @@ std::vector<Table> build() {
                                    text("担保人"),       text("证件"),
                                    text("证件号码"),     text("联系电话"),
                                    text("所属单位"),     memo("备注")},
-                      {index({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"})}));
+                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"})}));
     t.push_back(table("车辆预租",
                       {autoKey("ID"), text("合同号", 13), text("客户编号"), text("客户类型"), text("车牌号"),
                        text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                        text("司机"), money("押金"), text("经手人"), date("登记日期"), text("操作员")},
-                      {index({"合同号"}), index({"客户编号"})}));
+                      {uniqueIndex({"合同号"}), index({"客户编号"})}));
     t.push_back(
         table("预租撤消", {autoKey("ID"), text("合同号"), text("客户编号"), text("客户类型"), text("车牌号"),
                            text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),

@@ -18,6 +18,7 @@
 #include "app/session.h"
 #include "data/listscreen.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
 #include "platform/ui/datebox.h"
 
 namespace {
@@ -303,12 +304,21 @@ void RecordEditor::appendNew(bool afterSave) {
     presetNew(afterSave);
 }
 
+void RecordEditor::postRow() {
+    data_->post();
+}
+
+QString RecordEditor::refusalText(const db::DbError&) {
+    return storeFailedText;
+}
+
 bool RecordEditor::post() {
     try {
-        data_->post();
+        postRow();
         return true;
-    } catch (const db::DbError&) {
-        session_.messages().error(storeFailedText);
+    } catch (const db::DbError& e) {
+        logging::error(windowTitle().trimmed() + QStringLiteral("：存储失败\n") + e.fullText());
+        session_.messages().error(refusalText(e));
         return false;
     }
 }

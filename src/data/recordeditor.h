@@ -8,6 +8,10 @@
 
 #include "platform/db/dataset.h"
 
+namespace db {
+class DbError;
+}
+
 class ListScreen;
 class QGridLayout;
 class QGroupBox;
@@ -141,6 +145,12 @@ class RecordEditor : public QDialog {
     virtual void loadRecord() {}
     // A new row was appended and the inputs cleared; afterSave is false when the editor opens.
     virtual void presetNew(bool afterSave) { (void)afterSave; }
+    // Writes the row after storeRecord: the dataset's post. An editor whose new row carries a number the
+    // program drew writes it through NumberDraw here. Throws db::DbError.
+    virtual void postRow();
+    // What the operator is told when the database refuses the row (the cause goes to the log):
+    // storeFailedText unless the editor knows better (a number or plate that is taken).
+    virtual QString refusalText(const db::DbError& error);
 
     QString storeFailedText;           // "数据库发生异常，存储失败！"
     QString modifiedText;              // "数据修改成功！"

@@ -11,6 +11,7 @@
 
 #include "app/session.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 
 Tfrmcarinstocka::Tfrmcarinstocka(Session& session, QWidget* parent)
@@ -143,6 +144,13 @@ bool Tfrmcarinstocka::validate(SaveKind) {
 
 void Tfrmcarinstocka::storeRecord() {
     if (isAppend()) data().fieldByName(QStringLiteral("状态")).setString(QStringLiteral("待租"));
+}
+
+// Plates are unique in the database: a plate another vehicle has is refused with the plate named.
+QString Tfrmcarinstocka::refusalText(const db::DbError& error) {
+    if (!error.violatesUnique(QStringLiteral("车牌号"))) return RecordEditor::refusalText(error);
+    focusInput(Edit1);
+    return QStringLiteral("车牌号[") + inputText(Edit1) + QStringLiteral("]已被其他车辆使用，请您检查车牌号！");
 }
 
 void Tfrmcarinstocka::presetNew(bool afterSave) {

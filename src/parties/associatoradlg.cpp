@@ -13,11 +13,13 @@
 
 #include "app/session.h"
 #include "data/lookups.h"
+#include "data/numberdraw.h"
 #include "data/sqltext.h"
 #include "parties/associatordlg.h"
 #include "parties/partyrules.h"
 #include "platform/card/cardreader.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 
 namespace {
@@ -121,9 +123,14 @@ bool Tfrmassociatora::numberChanged() const {
     return !isAppend() && number() != originalNumber_;
 }
 
+void Tfrmassociatora::showDrawnNumber() {
+    drawnNumber_ = nextNumber();
+    Edit1->setText(drawnNumber_);
+}
+
 void Tfrmassociatora::presetNew(bool afterSave) {
     (void)afterSave;
-    Edit1->setText(nextNumber());
+    showDrawnNumber();
     DateBox2->setValue(session().clock().today());
     originalNumber_.clear();
     cardNumber_.clear();
@@ -166,10 +173,9 @@ bool Tfrmassociatora::regenerateUntilFree() {
         const QString current = number();
         if (lookups.CheckNumberUnique(current, false)) return true;
         tried.insert(current);
-        const QString next = nextNumber();
-        Edit1->setText(next);
+        showDrawnNumber();
         // A generator that offers a number already refused will not find a free one.
-        if (tried.contains(next.trimmed())) break;
+        if (tried.contains(number())) break;
     }
     session().messages().warning(noFreeNumberText());
     focusInput(Edit1);
@@ -181,7 +187,7 @@ bool Tfrmassociatora::beforeStore(SaveKind kind) {
         if (kind == SaveKind::Continue) {
             if (!regenerateUntilFree()) return false;
         } else if (!Lookups(session()).CheckNumberUnique(number(), false)) {
-            Edit1->setText(nextNumber());
+            showDrawnNumber();
             focusInput(Edit1);
             return false;
         }
@@ -200,6 +206,31 @@ bool Tfrmassociatora::reconcileCard() {
     session().messages().information(QStringLiteral("会员卡已重新写入编号[") + saving +
                                      QStringLiteral("]！"));
     return true;
+}
+
+// A new member under the number the program drew: should another workstation store that number first,
+// the next one is drawn and shown. A number the operator typed, or one already written onto a card, is
+// kept; its refusal is told.
+void Tfrmassociatora::postRow() {
+    const QString current = number();
+    if (!isAppend() || drawnNumber_.isEmpty() || current != drawnNumber_.trimmed() || !cardNumber_.isEmpty()) {
+        RecordEditor::postRow();
+        return;
+    }
+    const QString stored = NumberDraw(session().connection(), kNumber, [this] {
+                               drawnNumber_ = nextNumber();
+                               return drawnNumber_;
+                           }).store([this](const QString& n) {
+        data().fieldByName(kNumber).setString(n);
+        data().post();
+    }, current);
+    Edit1->setText(stored);
+}
+
+QString Tfrmassociatora::refusalText(const db::DbError& error) {
+    if (!error.violatesUnique(kNumber)) return RecordEditor::refusalText(error);
+    focusInput(Edit1);
+    return QStringLiteral("当前填写的会员编号编号已存在,请更换其他编号！");
 }
 
 void Tfrmassociatora::storeRecord() {

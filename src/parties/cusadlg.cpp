@@ -12,8 +12,10 @@
 #include "app/session.h"
 #include "data/listscreen.h"
 #include "data/lookups.h"
+#include "data/numberdraw.h"
 #include "parties/partyrules.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 
 namespace {
@@ -98,7 +100,8 @@ void Tfrmcusa::openExisting(ListScreen* list, qint64 id) {
 }
 
 QString Tfrmcusa::nextNumber() {
-    return session().bast().NextKey(kTable, kNumber, 5);
+    drawnNumber_ = session().bast().NextKey(kTable, kNumber, 5);
+    return drawnNumber_;
 }
 
 bool Tfrmcusa::numberFree() {
@@ -159,6 +162,28 @@ void Tfrmcusa::storeRecord() {
 void Tfrmcusa::loadRecord() {
     storedNumber_ = data().fieldByName(kNumber).asString();
     numberEdit->setText(storedNumber_);
+}
+
+// A new customer under the number the program drew: should another workstation store that number first,
+// the next one is drawn and shown. A number the operator typed is kept; its refusal is told.
+void Tfrmcusa::postRow() {
+    const QString number = inputText(numberEdit);
+    if (!isAppend() || drawnNumber_.isEmpty() || number != drawnNumber_.trimmed()) {
+        RecordEditor::postRow();
+        return;
+    }
+    const QString stored =
+        NumberDraw(session().connection(), kNumber, [this] { return nextNumber(); }).store([this](const QString& n) {
+            data().fieldByName(kNumber).setString(n);
+            data().post();
+        }, number);
+    numberEdit->setText(stored);
+}
+
+QString Tfrmcusa::refusalText(const db::DbError& error) {
+    if (!error.violatesUnique(kNumber)) return RecordEditor::refusalText(error);
+    focusInput(numberEdit);
+    return QStringLiteral("当前填写的客户编号编号已存在,请更换其他编号！");
 }
 
 void Tfrmcusa::presetNew(bool afterSave) {
