@@ -71,8 +71,7 @@ QString createTable(const Table& table, db::EngineKind engine) {
 QString createIndex(const Table& table, const Index& index) {
     return QStringLiteral("create ") + (index.unique ? QStringLiteral("unique ") : QString()) +
            QStringLiteral("index ") + indexName(table.name, index) + QStringLiteral(" on ") + table.name +
-           QStringLiteral(" (") +
-           index.columns.join(QStringLiteral(", ")) + u')';
+           QStringLiteral(" (") + index.columns.join(QStringLiteral(", ")) + u')';
 }
 
 void removeDatabaseFiles(const QString& file) {

@@ -71,12 +71,15 @@ int storedVersion(db::Connection& connection) {
     db::Dataset query(&connection);
     query.open(QStringLiteral("select max(") + kVersionColumn + QStringLiteral(") from ") + kVersionTable);
     if (query.isEmpty() || query.isNull(0, 0))
-        throw db::DbError(QStringLiteral("数据库的版本记录是空的：表") + kVersionTable + QStringLiteral("没有版本号"));
+        throw db::DbError(QStringLiteral("数据库的版本记录是空的：表") + kVersionTable +
+                          QStringLiteral("没有版本号"));
     return static_cast<int>(query.field(0).asInteger());
 }
 
 QString newerDatabaseText(int stored, int current) {
-    return QStringLiteral("数据库的版本（%1）比本程序的版本（%2）新，本程序不能使用这个数据库。请您安装新版本的程序后再启动！")
+    return QStringLiteral(
+               "数据库的版本（%1）比本程序的版本（%"
+               "2）新，本程序不能使用这个数据库。请您安装新版本的程序后再启动！")
         .arg(stored)
         .arg(current);
 }
@@ -113,8 +116,10 @@ void Upgrade::requireUnique(const std::vector<std::pair<QString, QString>>& colu
                      values.join(QStringLiteral("、"));
     }
     if (found.isEmpty()) return;
-    throw db::DbError(QStringLiteral("以下编号在数据库中有重复，每个编号只能用于一条记录。请先修改这些记录，再启动本程序：\n") +
-                      found.join(QLatin1Char('\n')));
+    throw db::DbError(
+        QStringLiteral(
+            "以下编号在数据库中有重复，每个编号只能用于一条记录。请先修改这些记录，再启动本程序：\n") +
+        found.join(QLatin1Char('\n')));
 }
 
 void Upgrade::makeIndexUnique(const QString& table, const QString& column) {
@@ -123,8 +128,8 @@ void Upgrade::makeIndexUnique(const QString& table, const QString& column) {
     index.unique = true;
     const QString name = indexName(table, index);
     run(QStringLiteral("drop index if exists ") + name);
-    run(QStringLiteral("create unique index ") + name + QStringLiteral(" on ") + table + QStringLiteral(" (") +
-        column + QStringLiteral(")"));
+    run(QStringLiteral("create unique index ") + name + QStringLiteral(" on ") + table +
+        QStringLiteral(" (") + column + QStringLiteral(")"));
 }
 
 UpgradeResult upgradeDatabase(db::Connection& connection) {

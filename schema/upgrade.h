@@ -28,8 +28,8 @@ class Upgrade {
     // Runs engine text that both engines understand, or each engine its own.
     void run(const QString& sql);
     void run(const QString& sqlite, const QString& postgres);
-    // Refuses the step (and so the upgrade) when a value occurs more than once in table.column. Each table and
-    // column is checked before the step changes anything, and all duplicates found are reported together:
+    // Refuses the step (and so the upgrade) when a value occurs more than once in table.column. Each table
+    // and column is checked before the step changes anything, and all duplicates found are reported together:
     // "表[客户档案]的[客户编号]：00001（2条）、…".
     void requireUnique(const std::vector<std::pair<QString, QString>>& columns);
     // Replaces the plain index of the schema generator on table.column by a unique one of the same name.

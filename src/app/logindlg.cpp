@@ -175,7 +175,8 @@ bool TfrmLogin::upgradeDatabase() {
     try {
         const schema::UpgradeResult result = schema::upgradeDatabase(s.connection());
         if (result.changed())
-            logging::info(QStringLiteral("启动：数据库已从版本%1升级到版本%2").arg(result.from).arg(result.to));
+            logging::info(
+                QStringLiteral("启动：数据库已从版本%1升级到版本%2").arg(result.from).arg(result.to));
         return true;
     } catch (const db::DbError& e) {
         logging::error(QStringLiteral("启动：数据库版本检查或升级失败：") + e.fullText());

@@ -215,8 +215,9 @@ bool DataMaintenance::restoreServer(const QString& file) {
                            sqlString(QStringLiteral("'"), file));
     } catch (const db::DbError& e) {
         // Only a database other workstations still have open is "in use"; any other cause is told as it is.
-        session_.messages().error(e.kind() == db::DbError::Kind::InUse ? kDatabaseInUse + QLatin1Char('\n') + e.message()
-                                                                      : kRestoreFailed + e.message());
+        session_.messages().error(e.kind() == db::DbError::Kind::InUse
+                                      ? kDatabaseInUse + QLatin1Char('\n') + e.message()
+                                      : kRestoreFailed + e.message());
         reconnectToCar();
         return false;
     }

@@ -16,8 +16,8 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "platform/db/dberror.h"
-#include "platform/log/log.h"
 #include "platform/db/serverlist.h"
+#include "platform/log/log.h"
 
 namespace {
 
@@ -317,7 +317,8 @@ void Tnetsetdlg::BitBtn4Click() {
         connection.close();
         connection.open(test);
     } catch (const db::DbError& e) {
-        logging::error(QStringLiteral("数据库配制：服务器") + server + QStringLiteral("连接失败：") + e.fullText());
+        logging::error(QStringLiteral("数据库配制：服务器") + server + QStringLiteral("连接失败：") +
+                       e.fullText());
         StatusBar1->setText(QStringLiteral("您的输入有误，请您重新输入！"));
         session_.messages().error(QStringLiteral("您输入的MS_SQL服务器信息信息有误！请您重新输入！"));
         ComboBox1->setFocus();

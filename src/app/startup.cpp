@@ -49,8 +49,9 @@ QString DatabaseSettings::missingPart() const {
 }
 
 QString damagedSettingsText(const QString& settingsFile, const QString& missingPart) {
-    return QStringLiteral("设置文件") + QDir::toNativeSeparators(settingsFile) + QStringLiteral("已损坏或不完整：") +
-           missingPart + QStringLiteral("。请您重新配制一下软件运行环境！");
+    return QStringLiteral("设置文件") + QDir::toNativeSeparators(settingsFile) +
+           QStringLiteral("已损坏或不完整：") + missingPart +
+           QStringLiteral("。请您重新配制一下软件运行环境！");
 }
 
 QString accessConnectionString(const QString& databaseFile) {

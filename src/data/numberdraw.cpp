@@ -14,7 +14,8 @@ NumberDraw::NumberDraw(db::Connection& connection, const QString& column, Draw d
 NumberDraw NumberDraw::nextKey(TBast& bast, const QString& table, const QString& column, int width) {
     db::Connection* connection = bast.AdoConnection();
     if (!connection) throw db::DbError(QStringLiteral("没有数据库连接"));
-    return NumberDraw(*connection, column, [&bast, table, column, width] { return bast.NextKey(table, column, width); });
+    return NumberDraw(*connection, column,
+                      [&bast, table, column, width] { return bast.NextKey(table, column, width); });
 }
 
 NumberDraw NumberDraw::nextDateSerial(TBast& bast, const QString& table, const QString& column, int width) {
@@ -39,11 +40,12 @@ QString NumberDraw::store(const Write& write, const QString& first) const {
             tried.insert(number.trimmed());
             const QString next = attempt < kTries ? draw_() : QString();
             if (next.isEmpty() || tried.contains(next.trimmed())) {
-                logging::error(QStringLiteral("编号") + number + QStringLiteral("已被使用，%1次取号都没有得到未用的编号")
-                                                                     .arg(attempt));
+                logging::error(QStringLiteral("编号") + number +
+                               QStringLiteral("已被使用，%1次取号都没有得到未用的编号").arg(attempt));
                 throw;
             }
-            logging::info(QStringLiteral("编号") + number + QStringLiteral("已被其他工作站使用，改用") + next);
+            logging::info(QStringLiteral("编号") + number + QStringLiteral("已被其他工作站使用，改用") +
+                          next);
             number = next;
         }
     }

@@ -17,7 +17,8 @@ class Connection;
 //
 //     const QString contract =
 //         NumberDraw::nextDateSerial(session.bast(), QStringLiteral("车辆出租"), QStringLiteral("合同号"), 5)
-//             .store([&](const QString& number) { rental.fieldByName(QStringLiteral("合同号")).setString(number);
+//             .store([&](const QString& number) {
+//             rental.fieldByName(QStringLiteral("合同号")).setString(number);
 //                                                 rental.post(); });
 //
 // Inside a transaction each try runs after a savepoint, so a refused try leaves the rest of the transaction

@@ -150,7 +150,8 @@ void Tfrmcarinstocka::storeRecord() {
 QString Tfrmcarinstocka::refusalText(const db::DbError& error) {
     if (!error.violatesUnique(QStringLiteral("车牌号"))) return RecordEditor::refusalText(error);
     focusInput(Edit1);
-    return QStringLiteral("车牌号[") + inputText(Edit1) + QStringLiteral("]已被其他车辆使用，请您检查车牌号！");
+    return QStringLiteral("车牌号[") + inputText(Edit1) +
+           QStringLiteral("]已被其他车辆使用，请您检查车牌号！");
 }
 
 void Tfrmcarinstocka::presetNew(bool afterSave) {

@@ -213,17 +213,22 @@ bool Tfrmassociatora::reconcileCard() {
 // kept; its refusal is told.
 void Tfrmassociatora::postRow() {
     const QString current = number();
-    if (!isAppend() || drawnNumber_.isEmpty() || current != drawnNumber_.trimmed() || !cardNumber_.isEmpty()) {
+    if (!isAppend() || drawnNumber_.isEmpty() || current != drawnNumber_.trimmed() ||
+        !cardNumber_.isEmpty()) {
         RecordEditor::postRow();
         return;
     }
-    const QString stored = NumberDraw(session().connection(), kNumber, [this] {
-                               drawnNumber_ = nextNumber();
-                               return drawnNumber_;
-                           }).store([this](const QString& n) {
-        data().fieldByName(kNumber).setString(n);
-        data().post();
-    }, current);
+    const QString stored = NumberDraw(session().connection(), kNumber,
+                                      [this] {
+                                          drawnNumber_ = nextNumber();
+                                          return drawnNumber_;
+                                      })
+                               .store(
+                                   [this](const QString& n) {
+                                       data().fieldByName(kNumber).setString(n);
+                                       data().post();
+                                   },
+                                   current);
     Edit1->setText(stored);
 }
 

@@ -86,7 +86,8 @@ TEST(SqlTool, UsesTheSettingsOfTheRuntimeDirectory) {
     dir.writeSettings("[DF]\r\nISFIRSTRUN=0\r\n");
     const ToolRun damaged = runTool(QStringList(args) << QStringLiteral("select * from [管理员]"));
     EXPECT_EQ(damaged.exitCode, 1);
-    EXPECT_TRUE(damaged.err.startsWith(QStringLiteral("设置文件") + QDir::toNativeSeparators(dir.settingsPath()) +
+    EXPECT_TRUE(damaged.err.startsWith(QStringLiteral("设置文件") +
+                                       QDir::toNativeSeparators(dir.settingsPath()) +
                                        QStringLiteral("已损坏或不完整：")))
         << damaged.err.toStdString();
     EXPECT_FALSE(damaged.err.contains(QStringLiteral("NULL"))) << damaged.err.toStdString();

@@ -11,8 +11,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/log/log.h"
-#include "schema/upgrade.h"
 #include "runtimedir.h"
+#include "schema/upgrade.h"
 #include "support/fakes.h"
 
 namespace {
@@ -246,7 +246,8 @@ TEST(StartupSchema, OldDatabasesAreUpgradedNewerOrBrokenOnesRefused) {
          schema::currentVersion() + 1},
         {"duplicate numbers",
          {"drop table " + versionTable, "drop index ix_客户档案_客户编号",
-          "insert into 客户档案 (客户编号) values ('00001')", "insert into 客户档案 (客户编号) values ('00001')"},
+          "insert into 客户档案 (客户编号) values ('00001')",
+          "insert into 客户档案 (客户编号) values ('00001')"},
          "数据库不能从版本0升级到版本1",
          0},
     };
@@ -279,7 +280,8 @@ TEST(StartupSchema, OldDatabasesAreUpgradedNewerOrBrokenOnesRefused) {
             EXPECT_FALSE(login->connected());
             ASSERT_EQ(fakes.messages->messages().size(), 1u);
             EXPECT_EQ(fakes.messages->last().kind, ui::MessageKind::Error);
-            EXPECT_TRUE(fakes.messages->last().text.startsWith(c.refusal)) << fakes.messages->last().text.toStdString();
+            EXPECT_TRUE(fakes.messages->last().text.startsWith(c.refusal))
+                << fakes.messages->last().text.toStdString();
             EXPECT_TRUE(fakes.app->terminated());
             EXPECT_TRUE(fakes.modal->shown().isEmpty());
             EXPECT_FALSE(login->session().connection().isOpen());
@@ -294,8 +296,9 @@ TEST(StartupSchema, OldDatabasesAreUpgradedNewerOrBrokenOnesRefused) {
 // A settings file that names no database says which file is damaged, instead of trying a server called
 // "NULL"; the configuration dialog then runs as for a failed connection.
 TEST(StartupFailure, ADamagedSettingsFileIsNamed) {
-    for (const QByteArray& content : {QByteArray("\x00\x01\xfe garbage \xff\x00", 14), QByteArray("[DF]\r\nISFIRSTRUN=0\r\n"),
-                                      QByteArray("[DF]\r\nDATAOBJECT=MSSQL\r\nUID=sa\r\n")}) {
+    for (const QByteArray& content :
+         {QByteArray("\x00\x01\xfe garbage \xff\x00", 14), QByteArray("[DF]\r\nISFIRSTRUN=0\r\n"),
+          QByteArray("[DF]\r\nDATAOBJECT=MSSQL\r\nUID=sa\r\n")}) {
         SCOPED_TRACE(content.toStdString());
         RuntimeDir dir;
         FakeServices fakes;
@@ -306,7 +309,8 @@ TEST(StartupFailure, ADamagedSettingsFileIsNamed) {
 
         ASSERT_EQ(fakes.messages->messages().size(), 2u);
         const QString shown = fakes.messages->messages()[0].text;
-        EXPECT_TRUE(shown.startsWith("设置文件" + QDir::toNativeSeparators(dir.settingsPath()) + "已损坏或不完整："))
+        EXPECT_TRUE(
+            shown.startsWith("设置文件" + QDir::toNativeSeparators(dir.settingsPath()) + "已损坏或不完整："))
             << shown.toStdString();
         EXPECT_TRUE(shown.contains("[DF] SERVER")) << shown.toStdString();
         EXPECT_FALSE(shown.contains("NULL"));

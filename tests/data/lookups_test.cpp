@@ -8,8 +8,8 @@
 
 #include "app/session.h"
 #include "data/lookups.h"
-#include "platform/db/dberror.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
 
@@ -423,7 +423,8 @@ TEST_P(LookupsTest, NumbersRemarksAndPlateList) {
     EXPECT_THROW(lookups->RentalRemark(QStringLiteral("2024031500001")), db::DbError);
     EXPECT_FALSE(lookups->SetRentalRemark(QStringLiteral("2024031500001"), QStringLiteral("x")));
     ASSERT_EQ(fakes.messages->texts().size(), 1);
-    EXPECT_TRUE(fakes.messages->last().text.startsWith("备注存储失败！\n")) << fakes.messages->last().text.toStdString();
+    EXPECT_TRUE(fakes.messages->last().text.startsWith("备注存储失败！\n"))
+        << fakes.messages->last().text.toStdString();
     conn().executeNative("alter table 车辆出租 rename column 旧备注 to 备注");
     EXPECT_EQ(lookups->RentalRemark(QStringLiteral("2024031500001")), QStringLiteral("欠款\"500'元"));
 

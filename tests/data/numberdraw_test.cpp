@@ -114,7 +114,9 @@ TEST_P(NumberDrawTest, OtherFailuresAndAStuckDrawAreThrown) {
     // A unique violation of another column is not a taken number.
     conn().execute("insert into 车辆档案 (车牌号) values (" + s("京A1") + ")");
     draws = 0;
-    EXPECT_THROW(stuck.store([&](const QString&) { conn().execute("insert into 车辆档案 (车牌号) values (" + s("京A1") + ")"); }),
+    EXPECT_THROW(stuck.store([&](const QString&) {
+        conn().execute("insert into 车辆档案 (车牌号) values (" + s("京A1") + ")");
+    }),
                  db::DbError);
     EXPECT_EQ(draws, 1);
 }
@@ -126,8 +128,8 @@ TEST_P(NumberDrawTest, TenWorkstationsRentingOutAtOnceAllSucceedWithDistinctNumb
     constexpr int kWorkstations = 10;
     constexpr int kRentals = 12;
     for (int w = 0; w < kWorkstations; ++w)
-        conn().execute("insert into 车辆档案 (车牌号,状态) values (" + s(QStringLiteral("京A%1").arg(w)) + "," +
-                       s("待租") + ")");
+        conn().execute("insert into 车辆档案 (车牌号,状态) values (" + s(QStringLiteral("京A%1").arg(w)) +
+                       "," + s("待租") + ")");
     std::vector<QStringList> errors(kWorkstations);
     std::atomic<int> redrawn{0};
     std::vector<std::thread> threads;
@@ -146,12 +148,15 @@ TEST_P(NumberDrawTest, TenWorkstationsRentingOutAtOnceAllSucceedWithDistinctNumb
                 try {
                     db::Transaction rentOut(c);
                     const QString first = ownBast.NextDateSerial("车辆出租", "合同号", 5);
-                    const QString stored = contracts.store([&](const QString& number) {
-                        c.execute("insert into 车辆出租 (合同号,车牌号,状态) values (" + s(number) + "," + plate +
-                                  "," + s("未结算") + ")");
-                    }, first);
+                    const QString stored = contracts.store(
+                        [&](const QString& number) {
+                            c.execute("insert into 车辆出租 (合同号,车牌号,状态) values (" + s(number) + "," +
+                                      plate + "," + s("未结算") + ")");
+                        },
+                        first);
                     if (stored != first) ++redrawn;
-                    c.execute("update 车辆档案 set 状态=" + s(i % 2 ? "待租" : "租出") + " where 车牌号=" + plate);
+                    c.execute("update 车辆档案 set 状态=" + s(i % 2 ? "待租" : "租出") +
+                              " where 车牌号=" + plate);
                     rentOut.commit();
                 } catch (const db::DbError& e) {
                     errors[w] << e.fullText();
@@ -160,7 +165,8 @@ TEST_P(NumberDrawTest, TenWorkstationsRentingOutAtOnceAllSucceedWithDistinctNumb
         });
     }
     for (std::thread& t : threads) t.join();
-    for (int w = 0; w < kWorkstations; ++w) EXPECT_TRUE(errors[w].isEmpty()) << errors[w].join('\n').toStdString();
+    for (int w = 0; w < kWorkstations; ++w)
+        EXPECT_TRUE(errors[w].isEmpty()) << errors[w].join('\n').toStdString();
     const QStringList numbers = column("select 合同号 from 车辆出租");
     EXPECT_EQ(numbers.size(), kWorkstations * kRentals);
     EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size());

@@ -91,8 +91,8 @@ TEST_P(ValueListTest, FilterMatchesAnywhereAndIsQuoted) {
 TEST_P(ValueListTest, JoinConditionNarrowsTheValues) {
     // Two rentals of one vehicle: the plate is listed once.
     for (const char* contract : {"2024031500001", "2024031500002"})
-        conn().execute("insert into 车辆出租 (合同号,车牌号,状态) values (" + s(contract) + "," + s("京A002") + "," +
-                       s("未结算") + ")");
+        conn().execute("insert into 车辆出租 (合同号,车牌号,状态) values (" + s(contract) + "," +
+                       s("京A002") + "," + s("未结算") + ")");
     auto dialog = show("车辆档案.车牌号", "车辆档案,车辆出租", "车辆出租.车牌号=车辆档案.车牌号");
     EXPECT_EQ(rows(*dialog), QStringList{"京A002"});
     EXPECT_TRUE(dialog->valueSql().contains(" where 车辆出租.车牌号=车辆档案.车牌号 and "));

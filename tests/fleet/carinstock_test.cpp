@@ -48,7 +48,8 @@ class CarInStockTest : public AppSessionTest {
     // Each rental under the next contract number of the day.
     void addRental(const QString& plates, const QString& status) {
         conn().execute(QStringLiteral("insert into [车辆出租] ([合同号],[车牌号],[状态]) values (") +
-                       s(QString::number(2024031500001LL + rentals++)) + "," + s(plates) + "," + s(status) + ")");
+                       s(QString::number(2024031500001LL + rentals++)) + "," + s(plates) + "," + s(status) +
+                       ")");
     }
     int rentals = 0;
     void addReservation(const QString& plates) {

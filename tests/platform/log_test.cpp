@@ -70,7 +70,8 @@ TEST_F(LogTest, ErrorBoxesOfTheSessionGoToTheLog) {
     messages.error("数据库发生异常，存储失败！");
     messages.warning("请您填写车牌号！");
     messages.information("数据修改成功！");
-    EXPECT_EQ(shown->texts(), (QStringList{"数据库发生异常，存储失败！", "请您填写车牌号！", "数据修改成功！"}));
+    EXPECT_EQ(shown->texts(),
+              (QStringList{"数据库发生异常，存储失败！", "请您填写车牌号！", "数据修改成功！"}));
     const QString log = readAll(file);
     EXPECT_TRUE(log.contains("数据库发生异常，存储失败！"));
     EXPECT_FALSE(log.contains("请您填写车牌号！"));

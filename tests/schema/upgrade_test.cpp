@@ -29,7 +29,8 @@ class UpgradeTest : public EngineTest {
     void makeVersionZero(db::Connection& c) {
         c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(db::storage::kSchemaVersionTable));
         for (const auto& [table, column] : kNumbers) {
-            const QString name = QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(table), QString::fromUtf8(column));
+            const QString name =
+                QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(table), QString::fromUtf8(column));
             c.executeNative("drop index " + name);
             c.executeNative(QStringLiteral("create index %1 on %2 (%3)")
                                 .arg(name, QString::fromUtf8(table), QString::fromUtf8(column)));
@@ -115,8 +116,8 @@ TEST_P(UpgradeTest, DuplicateNumbersAreReportedAndNothingIsUpgraded) {
     EXPECT_EQ(indexes(conn()), before);
     EXPECT_EQ(count("select count(*) from 客户档案"), 3);
 
-    conn().execute("update 客户档案 set 客户编号=" + s("00003") + " where ID=(select max(ID) from 客户档案 where 客户编号=" +
-                   s("00001") + ")");
+    conn().execute("update 客户档案 set 客户编号=" + s("00003") +
+                   " where ID=(select max(ID) from 客户档案 where 客户编号=" + s("00001") + ")");
     conn().execute("delete from 车辆出租 where ID<>(select min(ID) from 车辆出租)");
     EXPECT_EQ(schema::upgradeDatabase(conn()).to, schema::currentVersion());
 }
@@ -162,7 +163,9 @@ TEST_P(UpgradeTest, WorkstationsStartingTogetherUpgradeOnce) {
         if (results[i].changed()) ++upgraded;
     }
     EXPECT_GE(upgraded, 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QString::fromUtf8(db::storage::kSchemaVersionTable)), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from ") + QString::fromUtf8(db::storage::kSchemaVersionTable)),
+        1);
 }
 
 KT_BOTH_ENGINES(UpgradeTest);

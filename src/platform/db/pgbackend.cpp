@@ -56,12 +56,13 @@ DbError resultError(const PGresult* result, const QString& message, const QStrin
                 columns << name;
             }
         }
-        return error.setConstraint(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)), columns);
+        return error.setConstraint(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)),
+                                   columns);
     }
     if (state == "55P03" || state == "40001" || state == "40P01")
-        return DbError(QStringLiteral("数据正被其他工作站使用，等待超时，请稍后再试（") + message +
-                           QStringLiteral("）"),
-                       sql, DbError::Kind::Busy);
+        return DbError(
+            QStringLiteral("数据正被其他工作站使用，等待超时，请稍后再试（") + message + QStringLiteral("）"),
+            sql, DbError::Kind::Busy);
     if (state == "55006") return DbError(message, sql, DbError::Kind::InUse);
     return DbError(message, sql);
 }
@@ -140,8 +141,9 @@ class PgConnection {
         add("client_encoding", QStringLiteral("UTF8"));
         add("connect_timeout", QStringLiteral("10"));
         add("application_name", QStringLiteral("kartovia"));
-        add("options", QStringLiteral("-c datestyle=ISO,YMD -c standard_conforming_strings=on -c lock_timeout=") +
-                           QString::number(lockWaitMs));
+        add("options",
+            QStringLiteral("-c datestyle=ISO,YMD -c standard_conforming_strings=on -c lock_timeout=") +
+                QString::number(lockWaitMs));
         std::vector<const char*> k, v;
         for (int i = 0; i < keys.size(); ++i) {
             k.push_back(keys[i].constData());
@@ -289,8 +291,7 @@ class PostgresBackend : public Backend {
 
     void setLockWait(int milliseconds) override {
         lockWaitMs_ = milliseconds;
-        if (conn_.isOpen())
-            conn_.run(QStringLiteral("set lock_timeout = ") + QString::number(milliseconds));
+        if (conn_.isOpen()) conn_.run(QStringLiteral("set lock_timeout = ") + QString::number(milliseconds));
     }
 
     bool hasTable(const QString& name) override {
@@ -640,8 +641,8 @@ class PostgresBackend : public Backend {
         try {
             conn_.run(QStringLiteral("drop database if exists ") + quoteIdent(database));
         } catch (const DbError& e) {
-            logging::write(logging::Level::Warning,
-                           QStringLiteral("还原后未能删除数据库") + database + QStringLiteral("：") + e.message());
+            logging::write(logging::Level::Warning, QStringLiteral("还原后未能删除数据库") + database +
+                                                        QStringLiteral("：") + e.message());
         }
     }
 

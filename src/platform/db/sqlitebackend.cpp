@@ -45,7 +45,8 @@ DbError engineError(sqlite3* handle, const QString& sql) {
         return error.setConstraint(table, columns);
     }
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-        return DbError(kBusyText + QStringLiteral("（") + text + QStringLiteral("）"), sql, DbError::Kind::Busy);
+        return DbError(kBusyText + QStringLiteral("（") + text + QStringLiteral("）"), sql,
+                       DbError::Kind::Busy);
     return DbError(text, sql);
 }
 
@@ -348,14 +349,17 @@ class SqliteBackend : public Backend {
     }
 
     // The waiting policy for a locked file. Locks of the shared file are held for milliseconds (write
-    // transactions are short and take their lock at the start), so the first tries come quickly; the pauses
-    // then grow to a ceiling, with a random part so that waiting workstations do not retry in step, until
-    // the connection's lock wait has passed.
+    // transactions are short and take their lock at the start) and the engine keeps no queue of waiters:
+    // whoever tries first after a lock is freed gets it. The pauses therefore stay short (1, 2, then 4 ms,
+    // each with a random part up to its length so that waiting workstations do not retry in step): with
+    // longer pauses a workstation that has waited long keeps losing to newcomers. Measured with ten
+    // processes saving without pause, a ceiling of 4 ms gave the highest throughput and the shortest worst
+    // wait (about a third of that with 32 ms). The total wait is the connection's lock wait.
     static int onBusy(void* self, int count) {
         auto* backend = static_cast<SqliteBackend*>(self);
         if (count == 0) backend->busySince_.start();
         if (backend->busySince_.elapsed() >= backend->lockWaitMs_) return 0;
-        const int pause = std::min(1 << std::min(count, 5), 32);  // 1, 2, 4, ... 32 ms
+        const int pause = std::min(1 << std::min(count, 2), 4);  // 1, 2, 4 ms
         sqlite3_sleep(pause + static_cast<int>(QRandomGenerator::global()->bounded(pause + 1)));
         return 1;
     }

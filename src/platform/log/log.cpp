@@ -90,11 +90,11 @@ void write(Level level, const QString& text) {
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     body.replace(QLatin1Char('\n'), QLatin1String("\n    "));
-    const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                             QStringLiteral(" [") + QString::number(QCoreApplication::applicationPid()) +
-                             QStringLiteral("] ") + levelText(level) + QStringLiteral("：") + body +
-                             QLatin1Char('\n'))
-                                .toUtf8();
+    const QByteArray line =
+        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+         QStringLiteral(" [") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("] ") +
+         levelText(level) + QStringLiteral("：") + body + QLatin1Char('\n'))
+            .toUtf8();
     const QFileInfo info(t.file);
     if (info.exists() && info.size() + line.size() > t.maxBytes) rotate(t.file, t.kept);
     QFile out(t.file);

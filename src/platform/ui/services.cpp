@@ -60,8 +60,8 @@ bool QtMessageService::confirm(const QString& caption, const QString& text) {
 
 void LoggingMessageService::show(MessageKind kind, const QString& caption, const QString& text) {
     if (kind == MessageKind::Error)
-        logging::error(QStringLiteral("告知操作员：") + (caption.isEmpty() ? QString() : caption + QStringLiteral("：")) +
-                       text);
+        logging::error(QStringLiteral("告知操作员：") +
+                       (caption.isEmpty() ? QString() : caption + QStringLiteral("：")) + text);
     shown_->show(kind, caption, text);
 }
 

@@ -56,7 +56,9 @@ class LoggingMessageService : public MessageService {
   public:
     explicit LoggingMessageService(std::shared_ptr<MessageService> shown) : shown_(std::move(shown)) {}
     void show(MessageKind kind, const QString& caption, const QString& text) override;
-    bool confirm(const QString& caption, const QString& text) override { return shown_->confirm(caption, text); }
+    bool confirm(const QString& caption, const QString& text) override {
+        return shown_->confirm(caption, text);
+    }
     using MessageService::confirm;
 
   private:
