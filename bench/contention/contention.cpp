@@ -30,6 +30,7 @@
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
 #include "platform/ui/services.h"
 #include "schema/schema.h"
 
@@ -85,6 +86,8 @@ struct Tally {
 };
 
 int runWorkstation(const Options& o) {
+    if (!qEnvironmentVariableIsEmpty("KARTOVIA_CONTENTION_LOG"))
+        logging::setFile(qEnvironmentVariable("KARTOVIA_CONTENTION_LOG"));
     db::Connection c;
     c.open(o.connection);
     ui::SystemClock clock;

@@ -24,6 +24,9 @@ class Connection;
 // Inside a transaction each try runs after a savepoint, so a refused try leaves the rest of the transaction
 // as it was (a failed statement would otherwise spoil a PostgreSQL transaction). Outside one, write must
 // consist of one statement (a dataset's post of one row), which a refusal leaves without effect.
+// On the server, the workstations storing numbers of one column take turns, from the write to the end of
+// the transaction (an SQLite file lets one writer at a time anyway): a number drawn again then follows
+// every number stored before it, so a workstation that lost a race does not lose the next one as well.
 // A number the operator typed is not for this class: its refusal is the operator's to answer.
 class NumberDraw {
   public:
@@ -32,8 +35,8 @@ class NumberDraw {
     // Numbers tried before giving up (the losing workstation normally needs one more).
     static constexpr int kTries = 20;
 
-    // column: the number's column, whose unique violations mean "taken"; draw: gives the next number.
-    NumberDraw(db::Connection& connection, const QString& column, Draw draw);
+    // table.column: the number's column, whose unique violations mean "taken"; draw: gives the next number.
+    NumberDraw(db::Connection& connection, const QString& table, const QString& column, Draw draw);
     // Drawn with TBast::NextKey / TBast::NextDateSerial over table.column.
     static NumberDraw nextKey(TBast& bast, const QString& table, const QString& column, int width);
     static NumberDraw nextDateSerial(TBast& bast, const QString& table, const QString& column, int width);
@@ -45,7 +48,10 @@ class NumberDraw {
     QString store(const Write& write, const QString& first = QString()) const;
 
   private:
+    QString attempt(const Write& write, const QString& first) const;
+
     db::Connection& connection_;
+    QString table_;
     QString column_;
     Draw draw_;
 };

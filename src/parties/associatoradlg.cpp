@@ -218,7 +218,7 @@ void Tfrmassociatora::postRow() {
         RecordEditor::postRow();
         return;
     }
-    const QString stored = NumberDraw(session().connection(), kNumber,
+    const QString stored = NumberDraw(session().connection(), kTable, kNumber,
                                       [this] {
                                           drawnNumber_ = nextNumber();
                                           return drawnNumber_;

@@ -172,13 +172,14 @@ void Tfrmcusa::postRow() {
         RecordEditor::postRow();
         return;
     }
-    const QString stored = NumberDraw(session().connection(), kNumber, [this] { return nextNumber(); })
-                               .store(
-                                   [this](const QString& n) {
-                                       data().fieldByName(kNumber).setString(n);
-                                       data().post();
-                                   },
-                                   number);
+    const QString stored =
+        NumberDraw(session().connection(), kTable, kNumber, [this] { return nextNumber(); })
+            .store(
+                [this](const QString& n) {
+                    data().fieldByName(kNumber).setString(n);
+                    data().post();
+                },
+                number);
     numberEdit->setText(stored);
 }
 

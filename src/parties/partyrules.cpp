@@ -87,7 +87,7 @@ QString PartyRules::convertToMember(db::Dataset& customer) {
         }
     }
     // A member number another workstation stores meanwhile is passed over.
-    const QString number = NumberDraw(connection, numberColumn(Kind::Member), [this] {
+    const QString number = NumberDraw(connection, table(Kind::Member), numberColumn(Kind::Member), [this] {
                                return nextNumber(Kind::Member);
                            }).store([&member](const QString& n) {
         member.fieldByName(QStringLiteral("会员编号")).setString(n);

@@ -88,7 +88,7 @@ TEST_P(NumberDrawTest, ATakenNumberDrawsTheNextOne) {
 // gives up instead of looping.
 TEST_P(NumberDrawTest, OtherFailuresAndAStuckDrawAreThrown) {
     int draws = 0;
-    const NumberDraw stuck(conn(), "客户编号", [&] {
+    const NumberDraw stuck(conn(), "客户档案", "客户编号", [&] {
         ++draws;
         return QStringLiteral("00001");
     });
