@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "app/iniio.h"
+#include "data/iniio.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
 #include "platform/ui/services.h"

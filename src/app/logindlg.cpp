@@ -17,8 +17,8 @@
 
 #include "app/maindlg.h"
 #include "app/netsetdlg.h"
-#include "app/startup.h"
 #include "data/sqltext.h"
+#include "data/startup.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
 #include "schema/upgrade.h"

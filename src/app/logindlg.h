@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/session.h"
+#include "data/session.h"
 
 class QCheckBox;
 class QComboBox;

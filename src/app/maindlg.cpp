@@ -18,18 +18,15 @@
 #include <QVBoxLayout>
 
 #include "app/changepastworddlg.h"
-#include "app/commandregistry.h"
+#include "app/commandmap.h"
 #include "app/maintenance.h"
 #include "app/pausedlg.h"
 #include "app/quitdlg.h"
-#include "app/session.h"
 #include "app/setcarddlg.h"
 #include "app/userdlg.h"
-#include "fleet/carcolordlg.h"
-#include "fleet/carinstockdlg.h"
-#include "parties/associatordlg.h"
-#include "parties/cumdlg.h"
-#include "parties/motormandlg.h"
+#include "data/session.h"
+#include "fleet/fleetscreens.h"
+#include "parties/partiesscreens.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
 
@@ -272,32 +269,11 @@ void TfrmMain::buildToolbars() {
 }
 
 void TfrmMain::registerScreens() {
-    Session& s = session_;
-    registry_->registerScreen(QStringLiteral("Tfrmuser"), [&s](const ScreenPreset&, QWidget* parent) {
-        return std::unique_ptr<QDialog>(new Tfrmuser(s, parent));
-    });
-    registry_->registerScreen(QStringLiteral("Tfrmchangepastword"),
-                              [&s](const ScreenPreset&, QWidget* parent) {
-                                  return std::unique_ptr<QDialog>(new Tfrmchangepastword(s, parent));
-                              });
-    registry_->registerScreen(QStringLiteral("Tfrmsetcard"), [&s](const ScreenPreset&, QWidget* parent) {
-        return std::unique_ptr<QDialog>(new Tfrmsetcard(s, parent));
-    });
-    registry_->registerScreen(QStringLiteral("Tfrmcarcolor"), [&s](const ScreenPreset&, QWidget* parent) {
-        return std::unique_ptr<QDialog>(new Tfrmcarcolor(s, parent));
-    });
-    registry_->registerScreen(QStringLiteral("Tfrmcarinstock"), [&s](const ScreenPreset&, QWidget* parent) {
-        return std::unique_ptr<QDialog>(new Tfrmcarinstock(s, parent));
-    });
-    registry_->registerScreen(QStringLiteral("Tfrmassociator"), [&s](const ScreenPreset&, QWidget* parent) {
-        return std::unique_ptr<QDialog>(new Tfrmassociator(s, parent));
-    });
-    registry_->registerScreen(QStringLiteral("Tfrmcum"), [&s](const ScreenPreset&, QWidget* parent) {
-        return std::unique_ptr<QDialog>(new Tfrmcum(s, parent));
-    });
-    registry_->registerScreen(QStringLiteral("Tfrmmotorman"), [&s](const ScreenPreset&, QWidget* parent) {
-        return std::unique_ptr<QDialog>(new Tfrmmotorman(s, parent));
-    });
+    registry_->registerDialog<Tfrmuser>(QStringLiteral("Tfrmuser"));
+    registry_->registerDialog<Tfrmchangepastword>(QStringLiteral("Tfrmchangepastword"));
+    registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
+    registerFleetScreens(*registry_);
+    registerPartiesScreens(*registry_);
     registerOperations();
 }
 

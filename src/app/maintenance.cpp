@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QSaveFile>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dberror.h"
 #include "platform/db/pgdump.h"

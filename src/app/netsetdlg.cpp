@@ -13,8 +13,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/session.h"
-#include "app/startup.h"
+#include "data/session.h"
+#include "data/startup.h"
 #include "platform/db/dberror.h"
 #include "platform/db/serverlist.h"
 #include "platform/log/log.h"

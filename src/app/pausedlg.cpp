@@ -7,8 +7,8 @@
 #include <QShowEvent>
 
 #include "app/passwordwindow.h"
-#include "app/session.h"
 #include "app/wakeupdlg.h"
+#include "data/session.h"
 #include "platform/db/dberror.h"
 
 bool operatorPasswordMatches(Session& session, const QString& typed) {

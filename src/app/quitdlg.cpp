@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/maintenance.h"
-#include "app/session.h"
+#include "data/session.h"
 
 Tfrmquit::Tfrmquit(Session& session, std::function<void()> setExitFlag, QWidget* parent)
     : QDialog(parent), session_(session), setExitFlag_(std::move(setExitFlag)) {

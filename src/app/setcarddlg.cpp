@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "data/session.h"
 
 Tfrmsetcard::Tfrmsetcard(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(QStringLiteral("读写开启设置"));

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 

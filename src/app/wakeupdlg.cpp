@@ -7,7 +7,7 @@
 
 #include "app/passwordwindow.h"
 #include "app/pausedlg.h"
-#include "app/session.h"
+#include "data/session.h"
 
 Tfrmwakeup::Tfrmwakeup(Session& session, QDialog* pauseWindow, QWidget* parent)
     : QDialog(parent), session_(session), pauseWindow_(pauseWindow) {

@@ -6,8 +6,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/session.h"
 #include "data/excelio.h"
+#include "data/session.h"
 #include "platform/db/dberror.h"
 
 namespace {
@@ -86,6 +86,33 @@ void ListScreen::setReadOnly(bool readOnly) {
     for (QPushButton* b : {addButton, modifyButton, deleteButton}) b->setVisible(!readOnly);
 }
 
+void ListScreen::applyPreset(const ScreenPreset& preset) {
+    if (!preset.caption.isEmpty()) {
+        config_.caption = preset.caption;
+        setWindowTitle(preset.caption);
+    }
+    if (preset.period) period_ = *preset.period;
+    if (!preset.sql.isEmpty()) {
+        config_.showSql = preset.sql;
+        if (config_.showAllSql.isEmpty()) config_.showAllSql = preset.sql;
+    }
+    for (const QString& caption : preset.hiddenButtons)
+        if (QPushButton* b = toolbarButton(caption)) b->hide();
+    for (const QString& group : preset.hiddenGroups)
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->objectName() == group || w->property("title").toString() == group) w->hide();
+    if (addButton->isHidden() && modifyButton->isHidden() && deleteButton->isHidden()) readOnly_ = true;
+    presetApplied(preset);
+}
+
+QPushButton* ListScreen::toolbarButton(const QString& caption) const {
+    for (int i = 0; i < toolbar_->count(); ++i) {
+        auto* b = qobject_cast<QPushButton*>(toolbar_->itemAt(i)->widget());
+        if (b && b->text() == caption) return b;
+    }
+    return nullptr;
+}
+
 QPushButton* ListScreen::insertButton(const QString& caption, QPushButton* before) {
     auto* b = new QPushButton(caption, this);
     b->setAutoDefault(false);
@@ -149,7 +176,7 @@ void ListScreen::ModifyClick() {
 }
 
 void ListScreen::GridDblClick() {
-    if (!readOnly_ && modifyButton->isVisible() && modifyButton->isEnabled()) ModifyClick();
+    if (!readOnly_ && !modifyButton->isHidden() && modifyButton->isEnabled()) ModifyClick();
 }
 
 void ListScreen::DeleteClick() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/commandregistry.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 #include "platform/ui/grid.h"
@@ -69,7 +70,7 @@ struct ListScreenConfig {
 // "删除" (management screens), then "查找", "显示全部"/"刷新", "EXCEL", "打印", "退出". A double click acts
 // as "修改" while that command is enabled. A concrete screen is a configuration of this base and the hooks
 // for its editing commands; screen-specific buttons go into the toolbar with insertButton().
-class ListScreen : public QDialog {
+class ListScreen : public QDialog, public PresetScreen {
     Q_OBJECT
   public:
     ListScreen(Session& session, ListScreenConfig config, QWidget* parent = nullptr);
@@ -83,6 +84,16 @@ class ListScreen : public QDialog {
 
     // Read-only variant: the editing buttons are hidden.
     void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
+    // What a command of the main window sets, in one place for every list screen: the caption, the period
+    // word, the list query, and the buttons and groups a read-only variant hides. Hiding "修改" also ends the
+    // double click's editing; hiding all of "添加", "修改" and "删除" makes the screen read-only.
+    void applyPreset(const ScreenPreset& preset) override;
+    // The period word the command named ("今日账目", "本周租赁排名", ...); empty when none.
+    const QString& period() const { return period_; }
+    // The toolbar button with this caption (nullptr when there is none).
+    QPushButton* toolbarButton(const QString& caption) const;
     // Adds a screen-specific button before `before` (nullptr: after the editing buttons, before "查找").
     QPushButton* insertButton(const QString& caption, QPushButton* before = nullptr);
 
@@ -129,6 +140,8 @@ class ListScreen : public QDialog {
     virtual std::unique_ptr<report::ListReport> buildReport();
     // After the list was (re)opened.
     virtual void listOpened() {}
+    // A screen's own part of a preset (after the base applied its part).
+    virtual void presetApplied(const ScreenPreset& preset) { (void)preset; }
 
     // Runs action; a database or export failure is shown as the general error report shows it.
     bool guarded(const std::function<void()>& action);
@@ -142,4 +155,5 @@ class ListScreen : public QDialog {
     ui::Grid* grid_;
     QHBoxLayout* toolbar_;
     bool readOnly_ = false;
+    QString period_;
 };

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <optional>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"

@@ -1,5 +1,7 @@
 #include "recordeditor.h"
 
+#include <optional>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,8 +17,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/session.h"
 #include "data/listscreen.h"
+#include "data/session.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
 #include "platform/ui/datebox.h"
@@ -80,6 +82,7 @@ void RecordEditor::openAppend(const QString& sql) {
 
 void RecordEditor::openEdit(const QString& sql, const QString& caption) {
     mode_ = Mode::Edit;
+    editSql_ = sql;
     data_->close();
     data_->open(sql);
     if (data_->isEmpty()) throw db::DbError(QStringLiteral("记录不存在"), sql);
@@ -312,14 +315,43 @@ QString RecordEditor::refusalText(const db::DbError&) {
     return storeFailedText;
 }
 
-bool RecordEditor::post() {
+bool RecordEditor::post(SaveKind kind) {
+    lastStoreError_.clear();
+    db::Connection& connection = session_.connection();
+    // A screen that already runs its own transaction posts inside it.
+    const bool own = !connection.inTransaction();
+    bool posted = false;
     try {
+        std::optional<db::Transaction> transaction;
+        if (own) transaction.emplace(connection);
         postRow();
+        posted = true;
+        writeWithRecord(kind);
+        if (transaction) transaction->commit();
         return true;
     } catch (const db::DbError& e) {
+        lastStoreError_ = e.fullText();
         logging::error(windowTitle().trimmed() + QStringLiteral("：存储失败\n") + e.fullText());
+        // The post went through but the transaction did not: the row the dataset holds was never stored.
+        if (posted && own) reopenPending();
         session_.messages().error(refusalText(e));
         return false;
+    }
+}
+
+void RecordEditor::reopenPending() {
+    try {
+        data_->close();
+        if (mode_ == Mode::Append) {
+            data_->open(appendSql_);
+            data_->append();
+        } else {
+            data_->open(editSql_);
+            data_->first();
+            data_->edit();
+        }
+    } catch (const db::DbError& e) {
+        lastStoreError_ += QLatin1Char('\n') + e.fullText();
     }
 }
 
@@ -336,7 +368,7 @@ bool RecordEditor::save(SaveKind kind) {
         session_.messages().error(e.fullText());
         return false;
     }
-    return post();
+    return post(kind);
 }
 
 void RecordEditor::SaveContinueClick() {

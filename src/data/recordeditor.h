@@ -87,6 +87,9 @@ class RecordEditor : public QDialog {
     // Sets the photo path and shows the picture; a file that cannot be loaded leaves the box empty.
     void setPhotoPath(const QString& path);
 
+    // The database's own text of the last failed save ("" after a successful one), for a screen's message.
+    const QString& lastStoreError() const { return lastStoreError_; }
+
     // The trimmed text an input shows (line edits, pick lists, date boxes, memos).
     static QString inputText(const QWidget* input);
 
@@ -145,10 +148,14 @@ class RecordEditor : public QDialog {
     virtual void loadRecord() {}
     // A new row was appended and the inputs cleared; afterSave is false when the editor opens.
     virtual void presetNew(bool afterSave) { (void)afterSave; }
-    // Writes the row after storeRecord: the dataset's post. An editor whose new row carries a number the
-    // program drew writes it through NumberDraw here. Throws db::DbError.
+    // Writes the row after storeRecord, inside the save's transaction: the dataset's post. An editor whose
+    // new row carries a number the program drew writes it through NumberDraw here. Throws db::DbError.
     virtual void postRow();
-    // What the operator is told when the database refuses the row (the cause goes to the log):
+    // The statements a screen writes together with the record (counters, statuses, related rows). They run
+    // right after the post in the same transaction: a db::DbError they throw undoes the post as well, the
+    // save fails with refusalText and the inputs are kept for another try.
+    virtual void writeWithRecord(SaveKind kind) { (void)kind; }
+    // What the operator is told when the database refuses the save (the cause goes to the log):
     // storeFailedText unless the editor knows better (a number or plate that is taken).
     virtual QString refusalText(const db::DbError& error);
 
@@ -167,7 +174,8 @@ class RecordEditor : public QDialog {
         QString column;
     };
     bool save(SaveKind kind);
-    bool post();
+    bool post(SaveKind kind);
+    void reopenPending();
     void reloadList();
     void appendNew(bool afterSave);
     void clearInputs();
@@ -179,6 +187,8 @@ class RecordEditor : public QDialog {
     std::unique_ptr<db::Dataset> data_;
     Mode mode_ = Mode::Append;
     QString appendSql_;
+    QString editSql_;
+    QString lastStoreError_;
     ListScreen* list_ = nullptr;
     QString listSql_;
     QVBoxLayout* body_;

@@ -1,6 +1,6 @@
 #include "data/sqltext.h"
 
-#include "app/session.h"
+#include "data/session.h"
 
 QString sqlString(const QString& delimiter, const QString& value) {
     if (delimiter.isEmpty()) return value;

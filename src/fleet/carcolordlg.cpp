@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
 #include "platform/ui/grid.h"

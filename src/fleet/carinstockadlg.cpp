@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"

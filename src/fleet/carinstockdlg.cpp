@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "data/sqltext.h"
 #include "fleet/carinstockadlg.h"
 #include "platform/db/connection.h"

@@ -11,9 +11,9 @@
 #include <QRadioButton>
 #include <QSet>
 
-#include "app/session.h"
 #include "data/lookups.h"
 #include "data/numberdraw.h"
+#include "data/session.h"
 #include "data/sqltext.h"
 #include "parties/associatordlg.h"
 #include "parties/partyrules.h"
@@ -112,7 +112,7 @@ QString Tfrmassociatora::noFreeNumberText() {
 }
 
 QString Tfrmassociatora::nextNumber() {
-    return session().bast().NextKey(kTable, kNumber, 5);
+    return PartyRules(session()).nextNumber(PartyRules::Kind::Member);
 }
 
 QString Tfrmassociatora::number() const {

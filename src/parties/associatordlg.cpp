@@ -2,21 +2,11 @@
 
 #include <QPushButton>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "data/sqltext.h"
 #include "parties/associatoradlg.h"
+#include "parties/partyrules.h"
 #include "platform/db/dataset.h"
-
-namespace {
-
-// True when the statement returns a row.
-bool hasRows(Session& session, const QString& sql) {
-    db::Dataset probe(&session.connection());
-    probe.open(sql);
-    return !probe.isEmpty();
-}
-
-}  // namespace
 
 QString Tfrmassociator::listSql() {
     return QStringLiteral("select * from [会员档案] order by [会员编号]");
@@ -91,45 +81,12 @@ void Tfrmassociator::modifyRecord() {
 bool Tfrmassociator::canDelete() {
     bool allowed = false;
     guarded([&] {
-        const QString number =
-            sqlString(session(), query().fieldByName(QStringLiteral("会员编号")).asString());
-        const QString type =
-            QStringLiteral(" and [客户类型]=") + sqlString(session(), QStringLiteral("会员"));
-        if (hasRows(session(),
-                    QStringLiteral("select * from [车辆出租] where [客户编号]=") + number + type)) {
-            session().messages().warning(
-                QStringLiteral("该会员尚有租车记录，为了保证数据的完整性，禁止删除！"));
-            return;
-        }
-        if (hasRows(session(),
-                    QStringLiteral("select * from [车辆预租] where [客户编号]=") + number + type)) {
-            session().messages().warning(
-                QStringLiteral("该会员尚有预租记录，为了保证数据的完整性，禁止删除！"));
-            return;
-        }
-        allowed = true;
+        allowed = PartyRules(session()).canDelete(PartyRules::Kind::Member,
+                                                  query().fieldByName(QStringLiteral("会员编号")).asString());
     });
     return allowed;
 }
 
 void Tfrmassociator::BlacklistClick() {
-    if (!query().isOpen() || query().isEmpty()) {
-        session().messages().error(QStringLiteral("数据为空，没有可以操作的对象！"));
-        return;
-    }
-    const QString number = query().fieldByName(QStringLiteral("会员编号")).asString();
-    if (!session().messages().confirm(QStringLiteral("您确信要将编号为[") + number +
-                                      QStringLiteral("]的会员转入黑名单么？")))
-        return;
-    const bool stored = guarded([this] {
-        query().edit();
-        query().fieldByName(QStringLiteral("黑名单")).setBoolean(true);
-        try {
-            query().post();
-        } catch (...) {
-            query().cancel();
-            throw;
-        }
-    });
-    if (stored) session().messages().information(QStringLiteral("操作完成!"));
+    guarded([this] { PartyRules(session()).askAndBlacklist(PartyRules::Kind::Member, query()); });
 }

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "parties/cusadlg.h"
 #include "parties/partyrules.h"
 
@@ -86,14 +86,5 @@ void Tfrmcum::ConvertClick() {
 }
 
 void Tfrmcum::BlacklistClick() {
-    if (!query().isOpen() || query().isEmpty()) {
-        session().messages().error(QStringLiteral("数据为空，没有可以操作的对象！"));
-        return;
-    }
-    const QString number = query().fieldByName(QStringLiteral("客户编号")).asString();
-    if (!session().messages().confirm(QStringLiteral("您确信要将编号为[") + number +
-                                      QStringLiteral("]的客户转入黑名单么？")))
-        return;
-    if (guarded([this] { PartyRules::blacklist(query()); }))
-        session().messages().information(QStringLiteral("操作完成!"));
+    guarded([this] { PartyRules(session()).askAndBlacklist(PartyRules::Kind::Customer, query()); });
 }

@@ -9,10 +9,10 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "app/session.h"
 #include "data/listscreen.h"
 #include "data/lookups.h"
 #include "data/numberdraw.h"
+#include "data/session.h"
 #include "parties/partyrules.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -100,7 +100,7 @@ void Tfrmcusa::openExisting(ListScreen* list, qint64 id) {
 }
 
 QString Tfrmcusa::nextNumber() {
-    drawnNumber_ = session().bast().NextKey(kTable, kNumber, 5);
+    drawnNumber_ = PartyRules(session()).nextNumber(PartyRules::Kind::Customer);
     return drawnNumber_;
 }
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/session.h"
 #include "data/listscreen.h"
+#include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datebox.h"
 

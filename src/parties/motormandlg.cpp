@@ -1,6 +1,6 @@
 #include "parties/motormandlg.h"
 
-#include "app/session.h"
+#include "data/session.h"
 #include "parties/motormanadlg.h"
 
 ListScreenConfig Tfrmmotorman::makeConfig() {

@@ -1,7 +1,7 @@
 #include "partyrules.h"
 
-#include "app/session.h"
 #include "data/numberdraw.h"
+#include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
 
@@ -61,6 +61,19 @@ void PartyRules::blacklist(db::Dataset& row) {
         row.cancel();
         throw;
     }
+}
+
+void PartyRules::askAndBlacklist(Kind kind, db::Dataset& list) {
+    if (!list.isOpen() || list.isEmpty()) {
+        session_.messages().error(QStringLiteral("数据为空，没有可以操作的对象！"));
+        return;
+    }
+    const QString number = list.fieldByName(numberColumn(kind)).asString();
+    const QString who = kind == Kind::Customer ? QStringLiteral("]的客户转入黑名单么？")
+                                               : QStringLiteral("]的会员转入黑名单么？");
+    if (!session_.messages().confirm(QStringLiteral("您确信要将编号为[") + number + who)) return;
+    blacklist(list);
+    session_.messages().information(QStringLiteral("操作完成!"));
 }
 
 QString PartyRules::convertToMember(db::Dataset& customer) {

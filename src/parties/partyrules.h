@@ -32,6 +32,9 @@ class PartyRules {
 
     // Sets 黑名单 of the dataset's current row and posts it. Throws db::DbError.
     static void blacklist(db::Dataset& row);
+    // "列入黑名单" of the list screens: refuses an empty list, asks about the current party, sets the flag
+    // and says so. Throws db::DbError (the row is left unchanged).
+    void askAndBlacklist(Kind kind, db::Dataset& list);
 
     // Moves the customer on the dataset's current row into the member table under a new member number, in
     // one transaction: every column the member table shares with the customer table is copied (the number

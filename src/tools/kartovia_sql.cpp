@@ -17,8 +17,8 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "app/iniio.h"
-#include "app/startup.h"
+#include "data/iniio.h"
+#include "data/startup.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"

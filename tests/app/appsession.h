@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "app/logindlg.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "runtimedir.h"
 #include "support/fakes.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
 // A session on the test's database, as start-up leaves it for the database kind: the SQLite database is
 // the Access kind (Jet text), the PostgreSQL one the SQL Server kind. The settings file lives in a runtime
@@ -26,13 +26,7 @@ class AppSessionTest : public EngineTest {
     }
 
     // Points a session at the test's database.
-    void attach(Session& s) {
-        s.connection().close();
-        s.connection().open(database().connectionString());
-        s.bast().SetDBObject(isSqlite() ? pAccess : pMSSQL);
-        s.StrDelim = s.bast().StrDelimiter();
-        s.DateDelim = s.bast().DateDelimiter();
-    }
+    void attach(Session& s) { attachSession(s, database().connectionString(), GetParam()); }
 
     // A session alone, for the screens opened from the main window.
     Session& session() {

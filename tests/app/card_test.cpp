@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/maindlg.h"
-#include "app/session.h"
 #include "app/setcarddlg.h"
+#include "data/session.h"
 #include "platform/card/cardreader.h"
 #include "platform/card/hce300.h"
 #include "platform/text/gbk.h"

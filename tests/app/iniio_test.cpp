@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/iniio.h"
+#include "data/iniio.h"
 #include "platform/text/gbk.h"
 
 namespace {

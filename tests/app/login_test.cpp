@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/commandregistry.h"
 #include "app/maindlg.h"
 #include "appsession.h"
+#include "data/commandregistry.h"
 
 namespace {
 

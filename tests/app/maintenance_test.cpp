@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "app/maintenance.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/db/pgdump.h"
 #include "runtimedir.h"

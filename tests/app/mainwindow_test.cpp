@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "app/commandregistry.h"
 #include "app/maindlg.h"
-#include "app/session.h"
+#include "data/commandregistry.h"
+#include "data/session.h"
 #include "runtimedir.h"
 #include "support/fakes.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/logindlg.h"
 #include "app/netsetdlg.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/db/serverlist.h"
 #include "runtimedir.h"

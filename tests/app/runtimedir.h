@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/iniio.h"
-#include "app/startup.h"
+#include "data/iniio.h"
+#include "data/startup.h"
 #include "schema/schema.h"
 
 // A directory laid out like the program's own: database/ with (when asked for) the settings file, the

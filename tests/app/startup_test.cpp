@@ -7,7 +7,7 @@
 
 #include "app/logindlg.h"
 #include "app/netsetdlg.h"
-#include "app/startup.h"
+#include "data/startup.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/log/log.h"

@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/session.h"
 #include "data/listscreen.h"
 #include "data/searchesdlg.h"
+#include "data/session.h"
 #include "support/fakes.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
 namespace {
 
@@ -70,28 +70,17 @@ QStringList firstColumnOf(const QString& path) {
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-class ListScreenTest : public EngineTest {
+class ListScreenTest : public SessionTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        SessionTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        session = std::make_unique<Session>(fakes.services(), QDir::tempPath());
-        session->connection().open(database().connectionString());
-        session->bast().SetDBObject(isSqlite() ? pAccess : pMSSQL);
-        session->excelIo().SetDBOjbect(isSqlite() ? pExcelAccess : pExcelMSSQL);
         session->excelIo().setWorkbookDirectory(dir.path());
-        session->StrDelim = session->bast().StrDelimiter();
-        session->DateDelim = session->bast().DateDelimiter();
-        session->AllowModifyDelete = true;
         for (const char* name : {"张三", "李四", "王五"})
             conn().execute(
                 QStringLiteral("insert into [司机档案] ([姓名],[性别],[出生年月],[驾驶证号]) values (") +
                 s(QString::fromUtf8(name)) + "," + s("男") + "," + d("1980-02-03") + "," + s("0102030405") +
                 ")");
-    }
-    void TearDown() override {
-        session.reset();
-        EngineTest::TearDown();
     }
 
     // "查找" with one condition 姓名 等于 name, through the real query dialog scripted.
@@ -121,8 +110,6 @@ class ListScreenTest : public EngineTest {
     }
 
     QTemporaryDir dir;
-    FakeServices fakes;
-    std::unique_ptr<Session> session;
 };
 
 TEST_P(ListScreenTest, SearchShowAllExportAndPrint) {

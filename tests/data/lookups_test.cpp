@@ -6,12 +6,12 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/session.h"
 #include "data/lookups.h"
+#include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "support/fakes.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
 namespace {
 
@@ -128,20 +128,15 @@ TEST(Lookups, ListViewConveniences) {
 // ---------------------------------------------------------------------------------------------------------
 // On the database
 
-class LookupsTest : public EngineTest {
+class LookupsTest : public SessionTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        session = std::make_unique<Session>(fakes.services(), QDir::tempPath());
-        session->connection().open(database().connectionString());
-        session->StrDelim = isSqlite() ? QStringLiteral("\"") : QStringLiteral("'");
-        session->DateDelim = isSqlite() ? QStringLiteral("#") : QStringLiteral("'");
+        SessionTest::SetUp();
         lookups = std::make_unique<Lookups>(*session);
     }
     void TearDown() override {
         lookups.reset();
-        session.reset();
-        EngineTest::TearDown();
+        SessionTest::TearDown();
     }
 
     void vehicle(const QString& plate, const QString& status,
@@ -176,8 +171,6 @@ class LookupsTest : public EngineTest {
                        QStringLiteral(")"));
     }
 
-    FakeServices fakes;
-    std::unique_ptr<Session> session;
     std::unique_ptr<Lookups> lookups;
 };
 

@@ -12,8 +12,8 @@
 #include <QTreeWidget>
 
 #include "app/appsession.h"
-#include "app/commandregistry.h"
 #include "app/maindlg.h"
+#include "data/commandregistry.h"
 #include "fleet/carinstockadlg.h"
 #include "fleet/carinstockdlg.h"
 #include "platform/db/dataset.h"

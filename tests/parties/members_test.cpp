@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <cstring>
 
-#include "app/session.h"
 #include "data/searchesdlg.h"
+#include "data/session.h"
 #include "parties/associatoradlg.h"
 #include "parties/associatordlg.h"
 #include "platform/card/cardreader.h"
@@ -18,7 +18,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datebox.h"
 #include "support/fakes.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
 namespace {
 
@@ -44,23 +44,14 @@ class RecordingDevice : public card::Device {
 
 const QString kTaken = QStringLiteral("该编号已存在,系统将重新生成一个编号,请您重新保存数据!");
 
-class MembersTest : public EngineTest {
+class MembersTest : public SessionTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
         device = std::make_shared<RecordingDevice>();
         fakes.card = std::make_shared<card::CardReader>(device);
         fakes.card->open(1);
-        session = std::make_unique<Session>(fakes.services(), QDir::tempPath());
-        session->connection().open(database().connectionString());
-        session->bast().SetDBObject(isSqlite() ? pAccess : pMSSQL);
-        session->StrDelim = session->bast().StrDelimiter();
-        session->DateDelim = session->bast().DateDelimiter();
-        session->AllowModifyDelete = true;
-    }
-    void TearDown() override {
-        session.reset();
-        EngineTest::TearDown();
+        makeSession();
     }
 
     void addMember(const QString& number, const QString& name, const QString& sex = QStringLiteral("男")) {
@@ -90,9 +81,7 @@ class MembersTest : public EngineTest {
     }
     QStringList texts() const { return fakes.messages->texts(); }
 
-    FakeServices fakes;
     std::shared_ptr<RecordingDevice> device;
-    std::unique_ptr<Session> session;
 };
 
 // An editor whose number is taken by another workstation right after the checks passed, and whose number
@@ -509,9 +498,7 @@ TEST_P(MembersTest, WriteCardWritesTheNumberShown) {
     // No reader attached.
     FakeServices none;
     Session bare(none.services(), QDir::tempPath());
-    bare.connection().open(database().connectionString());
-    bare.bast().SetDBObject(isSqlite() ? pAccess : pMSSQL);
-    bare.StrDelim = bare.bast().StrDelimiter();
+    attachSession(bare, database().connectionString(), GetParam());
     Tfrmassociatora noReader(bare, nullptr);
     noReader.openAppend();
     noReader.CardButtonClick();

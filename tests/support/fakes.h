@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/report/report.h"
 #include "platform/ui/appcontrol.h"
 #include "platform/ui/modalrunner.h"

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/iniio.h"
+#include "data/iniio.h"
 #include "platform/db/connectionstring.h"
 
 QString withTrailingSlash(const QString& directory) {

@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "app/startup.h"
+#include "data/startup.h"
 
 Services Services::real() {
     Services s;

@@ -3,9 +3,9 @@
 #include <QString>
 #include <memory>
 
-#include "app/iniio.h"
 #include "data/bast.h"
 #include "data/excelio.h"
+#include "data/iniio.h"
 #include "platform/card/cardreader.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"

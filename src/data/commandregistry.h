@@ -30,6 +30,14 @@ struct ScreenPreset {
                                     // only when that check finds rows
 };
 
+// A screen that takes what its command presets (list screens, statistics and ranking screens). The registry
+// applies the preset after creating the screen, before it sets the caption.
+class PresetScreen {
+  public:
+    virtual ~PresetScreen() = default;
+    virtual void applyPreset(const ScreenPreset& preset) = 0;
+};
+
 // One command of the main window.
 struct CommandEntry {
     QString name;         // the command's name: the caption of its menu item (or toolbar button)
@@ -63,6 +71,15 @@ class CommandRegistry : public QObject {
     bool setHandler(const QString& name, Handler handler);
     // The factory for every command whose preset names formClass.
     void registerScreen(const QString& formClass, ScreenFactory factory);
+    // The common case: the screen is constructed from the session and the parent widget.
+    template <class Screen>
+    void registerDialog(const QString& formClass) {
+        Session* session = &session_;
+        registerScreen(formClass, [session](const ScreenPreset&, QWidget* parent) {
+            return std::unique_ptr<QDialog>(new Screen(*session, parent));
+        });
+    }
+    Session& session() const { return session_; }
     bool hasScreen(const QString& formClass) const;
     // The check a preset names ("CheckLeaseExpiry", "CheckInspectionDue").
     void setCheck(const QString& checkName, Check check);
@@ -107,6 +124,3 @@ class CommandRegistry : public QObject {
     std::vector<Binding> bindings_;
     int running_ = 0;
 };
-
-// The commands of the main window with their presets, in menu order.
-std::vector<CommandEntry> mainWindowCommands();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "data/session.h"
+#include "support/fakes.h"
+#include "support/testdb.h"
+
+// Points a session at a database as start-up leaves it for the database kind: the SQLite database is the
+// Access kind (Jet text, its delimiters), the PostgreSQL one the SQL Server kind.
+void attachSession(Session& session, const QString& connectionString, db::EngineKind engine);
+
+// The rows of a query, each as its column texts joined by "|".
+QStringList rowTexts(db::Connection& connection, const QString& sql);
+
+// A session on the test's database for the screen tests, with the right to modify and delete. Services are
+// the scripted fakes; a test may replace one of them before the session is made by overriding SetUp and
+// calling makeSession() itself.
+class SessionTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        makeSession();
+    }
+    void TearDown() override {
+        session.reset();
+        EngineTest::TearDown();
+    }
+    void makeSession(const QString& executableDir = QString());
+
+    QStringList rows(const QString& sql) { return rowTexts(conn(), sql); }
+
+    FakeServices fakes;
+    std::unique_ptr<Session> session;
+};
