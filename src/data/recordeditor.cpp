@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "data/listscreen.h"
+#include "data/numberdraw.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
@@ -313,6 +314,30 @@ void RecordEditor::postRow() {
 
 QString RecordEditor::refusalText(const db::DbError&) {
     return storeFailedText;
+}
+
+void RecordEditor::postDrawnNumber(QLineEdit* box, const QString& table, const QString& column,
+                                   const QString& drawn, const std::function<QString()>& draw) {
+    const QString number = inputText(box);
+    if (!isAppend() || drawn.trimmed().isEmpty() || number != drawn.trimmed()) {
+        data_->post();
+        return;
+    }
+    const QString stored = NumberDraw(session_.connection(), table, column, draw)
+                               .store(
+                                   [this, &column](const QString& n) {
+                                       data_->fieldByName(column).setString(n);
+                                       data_->post();
+                                   },
+                                   number);
+    box->setText(stored);
+}
+
+QString RecordEditor::takenRefusal(const db::DbError& error, const QString& column, QWidget* input,
+                                   const QString& text) {
+    if (!error.violatesUnique(column)) return storeFailedText;
+    focusInput(input);
+    return text;
 }
 
 bool RecordEditor::post(SaveKind kind) {

@@ -159,6 +159,17 @@ class RecordEditor : public QDialog {
     // storeFailedText unless the editor knows better (a number or plate that is taken).
     virtual QString refusalText(const db::DbError& error);
 
+    // For postRow: posts a new row whose number the program drew into box (drawn: that number; empty when
+    // the number is not the program's to change). Should another workstation store the number first, the
+    // next one (from draw) is stored and shown. A number typed over the drawn one, and edit mode, post as
+    // they stand.
+    void postDrawnNumber(QLineEdit* box, const QString& table, const QString& column, const QString& drawn,
+                         const std::function<QString()>& draw);
+    // For refusalText: text, with the focus on input, when error is a unique violation of column (a number
+    // or plate another row holds); otherwise storeFailedText.
+    QString takenRefusal(const db::DbError& error, const QString& column, QWidget* input,
+                         const QString& text);
+
     QString storeFailedText;           // "数据库发生异常，存储失败！"
     QString modifiedText;              // "数据修改成功！"
     QWidget* continueFocus = nullptr;  // gets the focus after "保存继续"

@@ -11,7 +11,6 @@
 
 #include "data/session.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 
 Tfrmcarinstocka::Tfrmcarinstocka(Session& session, QWidget* parent)
@@ -148,10 +147,9 @@ void Tfrmcarinstocka::storeRecord() {
 
 // Plates are unique in the database: a plate another vehicle has is refused with the plate named.
 QString Tfrmcarinstocka::refusalText(const db::DbError& error) {
-    if (!error.violatesUnique(QStringLiteral("车牌号"))) return RecordEditor::refusalText(error);
-    focusInput(Edit1);
-    return QStringLiteral("车牌号[") + inputText(Edit1) +
-           QStringLiteral("]已被其他车辆使用，请您检查车牌号！");
+    return takenRefusal(
+        error, QStringLiteral("车牌号"), Edit1,
+        QStringLiteral("车牌号[") + inputText(Edit1) + QStringLiteral("]已被其他车辆使用，请您检查车牌号！"));
 }
 
 void Tfrmcarinstocka::presetNew(bool afterSave) {

@@ -12,14 +12,12 @@
 #include <QSet>
 
 #include "data/lookups.h"
-#include "data/numberdraw.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "parties/associatordlg.h"
 #include "parties/partyrules.h"
 #include "platform/card/cardreader.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 
 namespace {
@@ -212,30 +210,15 @@ bool Tfrmassociatora::reconcileCard() {
 // the next one is drawn and shown. A number the operator typed, or one already written onto a card, is
 // kept; its refusal is told.
 void Tfrmassociatora::postRow() {
-    const QString current = number();
-    if (!isAppend() || drawnNumber_.isEmpty() || current != drawnNumber_.trimmed() ||
-        !cardNumber_.isEmpty()) {
-        RecordEditor::postRow();
-        return;
-    }
-    const QString stored = NumberDraw(session().connection(), kTable, kNumber,
-                                      [this] {
-                                          drawnNumber_ = nextNumber();
-                                          return drawnNumber_;
-                                      })
-                               .store(
-                                   [this](const QString& n) {
-                                       data().fieldByName(kNumber).setString(n);
-                                       data().post();
-                                   },
-                                   current);
-    Edit1->setText(stored);
+    postDrawnNumber(Edit1, kTable, kNumber, cardNumber_.isEmpty() ? drawnNumber_ : QString(), [this] {
+        drawnNumber_ = nextNumber();
+        return drawnNumber_;
+    });
 }
 
 QString Tfrmassociatora::refusalText(const db::DbError& error) {
-    if (!error.violatesUnique(kNumber)) return RecordEditor::refusalText(error);
-    focusInput(Edit1);
-    return QStringLiteral("当前填写的会员编号编号已存在,请更换其他编号！");
+    return takenRefusal(error, kNumber, Edit1,
+                        QStringLiteral("当前填写的会员编号编号已存在,请更换其他编号！"));
 }
 
 void Tfrmassociatora::storeRecord() {

@@ -11,11 +11,9 @@
 
 #include "data/listscreen.h"
 #include "data/lookups.h"
-#include "data/numberdraw.h"
 #include "data/session.h"
 #include "parties/partyrules.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 
 namespace {
@@ -167,26 +165,12 @@ void Tfrmcusa::loadRecord() {
 // A new customer under the number the program drew: should another workstation store that number first,
 // the next one is drawn and shown. A number the operator typed is kept; its refusal is told.
 void Tfrmcusa::postRow() {
-    const QString number = inputText(numberEdit);
-    if (!isAppend() || drawnNumber_.isEmpty() || number != drawnNumber_.trimmed()) {
-        RecordEditor::postRow();
-        return;
-    }
-    const QString stored =
-        NumberDraw(session().connection(), kTable, kNumber, [this] { return nextNumber(); })
-            .store(
-                [this](const QString& n) {
-                    data().fieldByName(kNumber).setString(n);
-                    data().post();
-                },
-                number);
-    numberEdit->setText(stored);
+    postDrawnNumber(numberEdit, kTable, kNumber, drawnNumber_, [this] { return nextNumber(); });
 }
 
 QString Tfrmcusa::refusalText(const db::DbError& error) {
-    if (!error.violatesUnique(kNumber)) return RecordEditor::refusalText(error);
-    focusInput(numberEdit);
-    return QStringLiteral("当前填写的客户编号编号已存在,请更换其他编号！");
+    return takenRefusal(error, kNumber, numberEdit,
+                        QStringLiteral("当前填写的客户编号编号已存在,请更换其他编号！"));
 }
 
 void Tfrmcusa::presetNew(bool afterSave) {

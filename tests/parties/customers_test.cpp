@@ -190,27 +190,12 @@ TEST_P(CustomersTest, EditsARowAndRefusesAChangedNumberThatIsInUse) {
     EXPECT_EQ(rows("select 客户编号 from 客户档案 order by 客户编号"), QStringList({"00001", "00010"}));
 }
 
-// An editor whose number another workstation stores after the editor's checks passed, just before the post.
-class RacedCustomerEditor : public Tfrmcusa {
-  public:
-    RacedCustomerEditor(Session& session, std::function<void(const QString&)> race)
-        : Tfrmcusa(session), race_(std::move(race)) {}
-
-  protected:
-    void storeRecord() override {
-        Tfrmcusa::storeRecord();
-        race_(numberEdit->text().trimmed());
-    }
-
-  private:
-    std::function<void(const QString&)> race_;
-};
-
 // Two counters save a new customer at the same moment: the one that loses the race to the number the
 // program drew stores under the next number, without bothering the operator; a number the operator typed
 // is not changed behind the operator's back but refused.
 TEST_P(CustomersTest, ANumberTakenAtTheLastMomentIsDrawnAgainUnlessTyped) {
-    RacedCustomerEditor drawn(*session, [&](const QString& n) { insertCustomer(n, "别的柜台"); });
+    using RacedCustomerEditor = LateRacingEditor<Tfrmcusa, &Tfrmcusa::numberEdit>;
+    RacedCustomerEditor drawn([&](const QString& n) { insertCustomer(n, "别的柜台"); }, *session);
     drawn.openNew(nullptr);
     ASSERT_EQ(drawn.numberEdit->text(), QStringLiteral("00001"));
     fill(drawn, QStringLiteral("张三"));
@@ -221,7 +206,7 @@ TEST_P(CustomersTest, ANumberTakenAtTheLastMomentIsDrawnAgainUnlessTyped) {
     EXPECT_EQ(rows("select 客户编号,姓名 from 客户档案 order by 客户编号"),
               QStringList({"00001|别的柜台", "00002|张三"}));
 
-    RacedCustomerEditor typed(*session, [&](const QString& n) { insertCustomer(n, "又一个柜台"); });
+    RacedCustomerEditor typed([&](const QString& n) { insertCustomer(n, "又一个柜台"); }, *session);
     typed.openNew(nullptr);
     fill(typed, QStringLiteral("李四"));
     typed.numberEdit->setText(QStringLiteral("00077"));

@@ -13,6 +13,7 @@
 #include "data/session.h"
 #include "parties/associatoradlg.h"
 #include "parties/associatordlg.h"
+#include "partiestest.h"
 #include "platform/card/cardreader.h"
 #include "platform/card/hce300.h"
 #include "platform/db/dataset.h"
@@ -104,28 +105,14 @@ class RacingEditor : public Tfrmassociatora {
     QString stuck_;
 };
 
-// An editor whose number another workstation stores after every check, just before the post.
-class LateRacingEditor : public Tfrmassociatora {
-  public:
-    LateRacingEditor(Session& s, std::function<void(const QString&)> race)
-        : Tfrmassociatora(s, nullptr), race_(std::move(race)) {}
-
-  protected:
-    void storeRecord() override {
-        Tfrmassociatora::storeRecord();
-        race_(Edit1->text().trimmed());
-    }
-
-  private:
-    std::function<void(const QString&)> race_;
-};
-
 }  // namespace
 
 // A number the program drew and another counter stored a moment earlier: the member is stored under the
 // next number. A number already written onto a card is the card's: its refusal is told, nothing is stored.
 TEST_P(MembersTest, ANumberTakenAtTheLastMomentIsDrawnAgainUnlessOnACard) {
-    LateRacingEditor drawn(*session, [&](const QString& n) { addMember(n, QStringLiteral("别的柜台")); });
+    using LateRacingMemberEditor = LateRacingEditor<Tfrmassociatora, &Tfrmassociatora::Edit1>;
+    LateRacingMemberEditor drawn([&](const QString& n) { addMember(n, QStringLiteral("别的柜台")); },
+                                 *session, nullptr);
     drawn.openAppend();
     fill(drawn, QStringLiteral("张三"));
     drawn.SaveContinueClick();
@@ -134,7 +121,8 @@ TEST_P(MembersTest, ANumberTakenAtTheLastMomentIsDrawnAgainUnlessOnACard) {
     EXPECT_EQ(members(), (QStringList{"00001", "00002"}));
     EXPECT_EQ(drawn.Edit1->text(), QStringLiteral("00003"));  // the next member's number
 
-    LateRacingEditor carded(*session, [&](const QString& n) { addMember(n, QStringLiteral("又一个柜台")); });
+    LateRacingMemberEditor carded([&](const QString& n) { addMember(n, QStringLiteral("又一个柜台")); },
+                                  *session, nullptr);
     carded.openAppend();
     fill(carded, QStringLiteral("李四"));
     carded.CardButtonClick();

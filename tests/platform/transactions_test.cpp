@@ -1,7 +1,6 @@
 // Transactions, locks and unique numbers of the database layer, with two connections on one database as two
 // workstations would have.
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "platform/db/dataset.h"
@@ -193,25 +192,14 @@ TEST(ServerBackup, IsOneSnapshotWhileOthersWrite) {
     ASSERT_GT(copied.size(), 10);
     EXPECT_FALSE(conn.inTransaction());
 
-    const QString name = QStringLiteral("kt_snap_%1").arg(QCoreApplication::applicationPid());
-    db::Connection admin;
-    admin.open(TestDatabase::serverConnectionString("pubs"));
-    admin.restoreDatabase(name, file);
-    struct DropOnExit {
-        db::Connection& admin;
-        QString name;
-        ~DropOnExit() { admin.executeNative("drop database if exists " + name + " with (force)"); }
-    } drop{admin, name};
-    db::Connection restored;
-    restored.open(TestDatabase::serverConnectionString(name));
+    RestoredServerDatabase restored(file, "snap");
     const auto count = [&](const QString& sql) {
-        db::Dataset ds(&restored);
+        db::Dataset ds(&restored.connection());
         ds.open(sql);
         return ds.field(0).asInteger();
     };
     EXPECT_EQ(count("select count(*) from 车辆出租"), 0);
     EXPECT_EQ(count("select count(*) from 车辆档案 where 状态='待租'"), 1);
-    restored.close();
 
     // The connection goes on as before, and a backup inside a transaction is refused.
     db::Transaction transaction(conn);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -181,19 +180,8 @@ TEST(NewDatabases, AreMadeAtTheCurrentVersion) {
 
     const QString seed = dir.filePath("car");
     schema::writeServerSeed(seed);
-    const QString name = QStringLiteral("kt_seedv_%1").arg(QCoreApplication::applicationPid());
-    db::Connection admin;
-    admin.open(TestDatabase::serverConnectionString("pubs"));
-    admin.restoreDatabase(name, seed);
-    struct DropOnExit {
-        db::Connection& admin;
-        QString name;
-        ~DropOnExit() { admin.executeNative("drop database if exists " + name + " with (force)"); }
-    } drop{admin, name};
-    db::Connection server;
-    server.open(TestDatabase::serverConnectionString(name));
-    EXPECT_EQ(schema::storedVersion(server), schema::currentVersion());
-    server.close();
+    RestoredServerDatabase server(seed, "seedv");
+    EXPECT_EQ(schema::storedVersion(server.connection()), schema::currentVersion());
 }
 
 }  // namespace
