@@ -1,6 +1,9 @@
 #include "application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 #include "data/iniio.h"
@@ -40,4 +43,22 @@ void KartoviaApplication::report(const QString& text) {
         return;
     }
     QMessageBox::critical(nullptr, ui::MessageService::defaultCaption(ui::MessageKind::Error), text);
+}
+
+bool KartoviaApplication::useChinese() {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    static QTranslator* qtTexts = nullptr;
+    if (qtTexts) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // "qt" gathers the catalogues of Qt's modules (qtbase and the rest) that are installed.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder) &&
+        !translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTexts = translator;
+    return true;
 }

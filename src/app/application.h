@@ -20,6 +20,11 @@ class KartoviaApplication : public QApplication {
     // The text the general error report shows for the exception being handled.
     static QString describeCurrentException();
 
+    // Qt's own texts (file, print and message dialogs, the calendar, the print preview) in Chinese from Qt's
+    // translations, and the Chinese locale (China) for calendars and number formats. False when Qt's Chinese
+    // translations are not installed; the locale is set either way.
+    static bool useChinese();
+
   private:
     void report(const QString& text);
     ui::MessageService* messages_ = nullptr;

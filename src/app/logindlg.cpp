@@ -212,7 +212,9 @@ void TfrmLogin::FormShow() {
     try {
         const QSignalBlocker quiet(CheckBox1);  // showing the stored value is not a change
         CheckBox1->setChecked(s.ini().ReadBool(QStringLiteral("PORT"), QStringLiteral("OPENCARD")));
-        s.CardPort = s.ini().ReadInteger(QStringLiteral("PORT"), QStringLiteral("COMPOST"));
+        // A port never saved (or saved wrong) is COM1, as the port setting shows it.
+        s.CardPort = card::CardReader::portFromSetting(
+            s.ini().ReadInteger(QStringLiteral("PORT"), QStringLiteral("COMPOST")));
     } catch (const IniError& e) {
         s.messages().error(e.message());
     }

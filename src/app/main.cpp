@@ -1,8 +1,5 @@
 #include <QFont>
 #include <QFontDatabase>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "app/application.h"
 #include "app/logindlg.h"
@@ -23,10 +20,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    KartoviaApplication::useChinese();
 
     Services services = Services::real();
     app.setMessageService(services.messages.get());

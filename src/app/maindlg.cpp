@@ -149,9 +149,25 @@ QAction* TfrmMain::addCommand(QMenu* menu, const QString& caption, const QString
     return action;
 }
 
+QIcon TfrmMain::toolIcon(QToolBar* bar, int icon) const {
+    // Every button's picture at the bar's full size: a picture the style only has small would be drawn at
+    // half size, with its caption raised above the others.
+    const QSize size = bar->iconSize();
+    const QIcon standard = style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon));
+    const QPixmap picture = standard.pixmap(size);
+    if (picture.size() == size) return QIcon(picture);
+    const QPixmap scaled = standard.pixmap(standard.actualSize(QSize(256, 256)))
+                               .scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap square(size);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    return QIcon(square);
+}
+
 QAction* TfrmMain::addCommand(QToolBar* bar, const QString& caption, const QString& command, int icon) {
-    QAction* action =
-        new QAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), caption, bar);
+    QAction* action = new QAction(toolIcon(bar, icon), caption, bar);
     bar->addAction(action);
     registry_->bind(action, command);
     return action;
@@ -160,8 +176,7 @@ QAction* TfrmMain::addCommand(QToolBar* bar, const QString& caption, const QStri
 QAction* TfrmMain::addDropDown(QToolBar* bar, const QString& caption, int icon, const Items& items) {
     auto* menu = new QMenu(caption, this);
     for (const auto& [itemCaption, command] : items) addCommand(menu, itemCaption, command);
-    QAction* action =
-        new QAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), caption, bar);
+    QAction* action = new QAction(toolIcon(bar, icon), caption, bar);
     action->setMenu(menu);
     bar->addAction(action);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))

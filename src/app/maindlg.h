@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QPixmap>
 #include <QStringList>
 #include <functional>
@@ -90,6 +91,8 @@ class TfrmMain : public QDialog {
     void registerOperations();  // pause, exit and data maintenance
     QAction* addCommand(QMenu* menu, const QString& caption, const QString& command);
     QAction* addCommand(QToolBar* bar, const QString& caption, const QString& command, int icon);
+    // The style's standard picture `icon` at the bar's icon size.
+    QIcon toolIcon(QToolBar* bar, int icon) const;
     QAction* addDropDown(QToolBar* bar, const QString& caption, int icon,
                          const QList<QPair<QString, QString>>& items);
     void permit(QAction* action, bool allowed);

@@ -53,7 +53,7 @@ void Tfrmsetcard::FormShow() {
         session_.messages().error(e.message());
     }
     QRadioButton* choices[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
-    if (port >= 1 && port <= 4) choices[port - 1]->setChecked(true);
+    choices[card::CardReader::portFromSetting(port) - 1]->setChecked(true);
 }
 
 void Tfrmsetcard::Button1Click() {

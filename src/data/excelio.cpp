@@ -65,8 +65,10 @@ class ProgressWindow {
         dialog_->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    ~ProgressWindow() {
+    ~ProgressWindow() { close(); }
+    void close() {
         if (dialog_) dialog_->close();
+        dialog_.reset();
     }
     // Moves the bar to value, drawing only every interval steps and at the end.
     void advanceTo(int value) {
@@ -379,6 +381,8 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                              columnWidth(widths[c]), nullptr);
     book.close();
+    // The rows are written: the save dialog and the messages are not to sit under the progress window.
+    progress.close();
     finish(path);
 }
 
@@ -398,7 +402,13 @@ void TExcelIo::finish(const QString& written) {
             lastWorkbook_ = target;
         }
     }
-    if (Visible && !shell_->openDocument(lastWorkbook_)) throw ExcelIoError(noOfficeText());
+    if (Visible && !shell_->openDocument(lastWorkbook_))
+        throw ExcelIoError(noOfficeText() + QLatin1Char('\n') + writtenText(lastWorkbook_));
+    messages_->information(writtenText(lastWorkbook_));
+}
+
+QString TExcelIo::writtenText(const QString& path) {
+    return QStringLiteral("EXCEL文件已保存在：") + QDir::toNativeSeparators(path);
 }
 
 void TExcelIo::ListViewToExcel(const QTreeWidget& list) {
@@ -439,9 +449,13 @@ void TExcelIo::ListViewToExcel(const QStringList& columns, const QList<QStringLi
                                  columnWidth(widths[c]), nullptr);
         book.close();
         lastWorkbook_ = path;
-        if (!shell_->openDocument(path))
+        if (!shell_->openDocument(path)) {
             messages_->show(ui::MessageKind::Information, QStringLiteral("提示"),
-                            QStringLiteral("您的系统没有安装OFFICE，不能进行Excel导出！"));
+                            QStringLiteral("您的系统没有安装OFFICE，不能进行Excel导出！") +
+                                QLatin1Char('\n') + writtenText(path));
+            return;
+        }
+        messages_->information(writtenText(path));
     } catch (const ExcelIoError& e) {
         messages_->error(e.message());
     }

@@ -33,7 +33,8 @@ class ExcelIoError : public std::runtime_error {
 
 // Hands lists to the desktop's spreadsheet program: the rows of a query (ExportQuery, ExportSQL) or of an
 // on-screen list (ListViewToExcel) are written into an .xlsx workbook, which is then opened, or saved where
-// the operator chooses when Save is set.
+// the operator chooses when Save is set. The operator is told where the workbook was written (writtenText),
+// also when no program opens it.
 //
 // Sheet layout of ExportSQL: the title (Caption) in A1, bold, dark red, size 20, with the header row in row
 // 3; without a title the header row is row 1. The header holds the field names in bold; the data rows follow,
@@ -57,7 +58,8 @@ class TExcelIo {
     bool Save = false;    // ask for a file name and save the workbook there when done
 
     // Exports every row of the query's SQL text, run again on a query of its own over ExcelConection (the
-    // caller's dataset is not touched). Throws ExcelIoError or db::DbError.
+    // caller's dataset is not touched); the workbook's path is then shown. Throws ExcelIoError (for a
+    // workbook no program opens: noOfficeText() and writtenText()) or db::DbError.
     void ExportQuery(const db::Dataset& query);
     // Exports the rows of sql run on connection, fields first to last (0-based; a negative index or one
     // beyond the last field means the first resp. the last field). Throws ExcelIoError or db::DbError.
@@ -92,6 +94,8 @@ class TExcelIo {
         return QStringLiteral("你的操作系统没有安装OFFICE,没法进行导出数据到EXCEL");
     }
     static QString progressText() { return QStringLiteral("正在进行数据导出操作,请稍候......"); }
+    // "EXCEL文件已保存在：" and the workbook's path.
+    static QString writtenText(const QString& path);
 
   private:
     QString newWorkbookPath() const;

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -23,6 +25,7 @@
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/formkeys.h"
 
 namespace {
 
@@ -104,10 +107,25 @@ void RecordEditor::setListToReload(ListScreen* list, const QString& sql) {
 
 void RecordEditor::bind(QWidget* input, const QString& column) {
     bindings_.push_back({input, column});
+    if (auto* date = qobject_cast<ui::DateBox*>(input)) date->setClock(&session_.clock());
 }
 
 void RecordEditor::addInput(QWidget* input) {
     unbound_.push_back(input);
+    if (auto* date = qobject_cast<ui::DateBox*>(input)) date->setClock(&session_.clock());
+}
+
+void RecordEditor::showEvent(QShowEvent* event) {
+    if (!tabsArranged_) {
+        tabsArranged_ = true;
+        ui::arrangeTabOrder(this);
+    }
+    QDialog::showEvent(event);
+}
+
+void RecordEditor::keyPressEvent(QKeyEvent* event) {
+    if (ui::enterMovesOn(this, event)) return;
+    QDialog::keyPressEvent(event);
 }
 
 void RecordEditor::bindSex(QRadioButton* male, QRadioButton* female, const QString& column) {

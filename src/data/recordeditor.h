@@ -102,11 +102,17 @@ class RecordEditor : public QDialog {
     void reject() override;
 
   protected:
+    // On the first show Tab is set to walk the inputs in screen order, multi-line boxes passing it on.
+    void showEvent(QShowEvent* event) override;
+    // Enter in a one-line input moves on to the next input.
+    void keyPressEvent(QKeyEvent* event) override;
+
     // The area above the buttons into which the concrete editor lays out its form.
     QVBoxLayout* body() const { return body_; }
 
     // Binds an input to a column: loaded in edit mode, written before the post, cleared for a new row. Line
-    // edits over number or money columns are written as parsed numbers (empty: null); date boxes as dates.
+    // edits over number or money columns are written as parsed numbers (empty: null); date boxes as dates
+    // (they take "today" from the session's clock).
     void bind(QWidget* input, const QString& column);
     // An input that is not bound but is cleared for a new row (a number box written by storeRecord).
     void addInput(QWidget* input);
@@ -210,4 +216,5 @@ class RecordEditor : public QDialog {
     QString photoColumn_;
     QString photoDialogCaption_;
     QString photoPath_;
+    bool tabsArranged_ = false;
 };

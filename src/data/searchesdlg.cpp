@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/services.h"
 
@@ -49,6 +51,8 @@ QString withoutAlias(const QString& expression) {
 namespace {
 
 enum GridColumn { kNumber = 0, kConnective = 1, kColumn = 2, kOperator = 3, kValue = 4 };
+// The least width of the value column: a date or a plate number fits with room to spare.
+constexpr int kValueWidth = 160;
 
 const QString kAnd = QStringLiteral("并且");
 const QString kOr = QStringLiteral("或者");
@@ -137,10 +141,10 @@ Tfrmsearches::Tfrmsearches(ui::MessageService& messages, ui::ModalRunner& modal,
                            QWidget* parent)
     : QDialog(parent), messages_(messages), modal_(modal), clock_(clock) {
     setWindowTitle(QStringLiteral("数据查询"));
-    resize(640, 420);
 
     // Column list and the add/remove buttons.
     auto* listBox = new QGroupBox(QStringLiteral("查询项目"), this);
+    listBox->setMaximumWidth(180);
     ListBox1 = new QListWidget(listBox);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     (new QVBoxLayout(listBox))->addWidget(ListBox1);
@@ -172,7 +176,12 @@ Tfrmsearches::Tfrmsearches(ui::MessageService& messages, ui::ModalRunner& modal,
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     const int widths[] = {38, 60, 120, 70};
     for (int c = 0; c < 4; ++c) StringGrid1->setColumnWidth(c, widths[c]);
+    // The value column takes the rest of the grid's width: all five columns show without scrolling.
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(38);
+    StringGrid1->setMinimumWidth(322 + kValueWidth + 2 * StringGrid1->frameWidth() +
+                                 StringGrid1->verticalScrollBar()->sizeHint().width());
     (new QVBoxLayout(GroupBox1))->addWidget(StringGrid1);
 
     // Expression box.
@@ -220,11 +229,11 @@ Tfrmsearches::Tfrmsearches(ui::MessageService& messages, ui::ModalRunner& modal,
     editRow->setSpacing(0);
     editRow->addWidget(Edit1);
     editRow->addWidget(EditButton);
+    EditPanel->setFocusProxy(Edit1);
     ComboBox3 = new QComboBox(viewport);
     ComboBox3->addItems({kYes, QStringLiteral("否")});
-    DateTimePicker1 = new QDateEdit(viewport);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1 = new ui::DateBox(viewport);
+    DateTimePicker1->setClock(clock_);
     Edit2 = new QLineEdit(viewport);
     Edit2->installEventFilter(new NumberKeys(Edit2));
     hideEditors();
@@ -251,8 +260,8 @@ Tfrmsearches::Tfrmsearches(ui::MessageService& messages, ui::ModalRunner& modal,
     connect(ComboBox3, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { editorChanged(kValue, t); });
     connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) { editorChanged(kValue, t); });
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this,
-            [this](QDate day) { editorChanged(kValue, day.toString(QStringLiteral("yyyy-MM-dd"))); });
+    connect(DateTimePicker1, &ui::DateBox::valueChanged, this,
+            [this] { editorChanged(kValue, DateTimePicker1->valueText()); });
 }
 
 Tfrmsearches::~Tfrmsearches() = default;
@@ -383,12 +392,13 @@ void Tfrmsearches::FormShow() {
 
 // ---- adding and removing conditions ----
 
-void Tfrmsearches::addColumn(const QString& displayName) {
+int Tfrmsearches::addColumn(const QString& displayName) {
+    int row = 1;
     if (cells(kColumn, 1).isEmpty()) {
         setCell(kColumn, 1, displayName);
         setCell(kOperator, 1, kEqual);
     } else {
-        const int row = StringGrid1->rowCount() + 1;
+        row = StringGrid1->rowCount() + 1;
         StringGrid1->setRowCount(row);
         setCell(kConnective, row, kAnd);
         setCell(kColumn, row, displayName);
@@ -396,25 +406,39 @@ void Tfrmsearches::addColumn(const QString& displayName) {
         setCell(kValue, row, QString());
     }
     renumber();
+    return row;
+}
+
+void Tfrmsearches::editValue(int row) {
+    StringGrid1->setCurrentCell(row - 1, kValue);
+    StringGrid1->scrollToItem(StringGrid1->item(row - 1, kValue));
+    StringGrid1SelectCell(kValue, row);
 }
 
 void Tfrmsearches::SpeedButton1Click() {
     hideEditors();
     if (ListBox1->count() == 0) return;
-    bool any = false;
+    int first = 0;
     for (int i = 0; i < ListBox1->count(); ++i) {
         if (!ListBox1->item(i)->isSelected()) continue;
-        addColumn(ListBox1->item(i)->text());
-        any = true;
+        const int row = addColumn(ListBox1->item(i)->text());
+        if (!first) first = row;
     }
-    if (!any) addColumn(ListBox1->item(0)->text());
+    if (!first) first = addColumn(ListBox1->item(0)->text());
     regenerateExpression();
+    // The operator goes on with the value of the (first) condition added.
+    editValue(first);
 }
 
 void Tfrmsearches::SpeedButton2Click() {
     hideEditors();
-    for (int i = 0; i < ListBox1->count(); ++i) addColumn(ListBox1->item(i)->text());
+    int first = 0;
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        const int row = addColumn(ListBox1->item(i)->text());
+        if (!first) first = row;
+    }
     regenerateExpression();
+    if (first) editValue(first);
 }
 
 void Tfrmsearches::ListBox1DblClick() {
@@ -517,7 +541,7 @@ void Tfrmsearches::StringGrid1SelectCell(int column, int row) {
             case ValueClass::DateTime: {
                 QDate day = QDate::fromString(current.left(10), QStringLiteral("yyyy-MM-dd"));
                 if (!day.isValid()) day = clock_ ? clock_->today() : QDate::currentDate();
-                DateTimePicker1->setDate(day);
+                DateTimePicker1->setValue(day);
                 editor = DateTimePicker1;
                 break;
             }
@@ -533,8 +557,7 @@ void Tfrmsearches::StringGrid1SelectCell(int column, int row) {
     editColumn_ = column;
     editRow_ = row;
     // The date shown by the picker is the value queried, also before the operator changes it.
-    if (editor == DateTimePicker1 && current.isEmpty())
-        editorChanged(kValue, DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
+    if (editor == DateTimePicker1 && current.isEmpty()) editorChanged(kValue, DateTimePicker1->valueText());
     const QRect cell = StringGrid1->visualItemRect(StringGrid1->item(row - 1, column));
     editor->setGeometry(cell);
     editor->show();

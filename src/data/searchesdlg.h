@@ -9,7 +9,6 @@
 #include "platform/db/fieldtype.h"
 
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -24,6 +23,7 @@ class Dataset;
 }  // namespace db
 namespace ui {
 class Clock;
+class DateBox;
 class MessageService;
 class ModalRunner;
 }  // namespace ui
@@ -75,9 +75,9 @@ class Tfrmsearches : public QDialog {
     QWidget* EditPanel;    // text value with the value list button
     QLineEdit* Edit1;
     QToolButton* EditButton;
-    QComboBox* ComboBox3;        // "是"/"否"
-    QDateEdit* DateTimePicker1;  // date-time value
-    QLineEdit* Edit2;            // number value
+    QComboBox* ComboBox3;          // "是"/"否"
+    ui::DateBox* DateTimePicker1;  // date-time value
+    QLineEdit* Edit2;              // number value
 
     // Grid cells as the conditions are numbered: row 1 is the first condition; column 0 the number,
     // 1 the connective, 2 the column's display name, 3 the operator word, 4 the value.
@@ -114,7 +114,10 @@ class Tfrmsearches : public QDialog {
         db::FieldType type = db::FieldType::Text;
     };
 
-    void addColumn(const QString& displayName);
+    // Adds a condition for the column; returns its row.
+    int addColumn(const QString& displayName);
+    // Opens the value editor of a row and gives it the focus.
+    void editValue(int row);
     void removeRow(int row);
     void renumber();
     void regenerateExpression();

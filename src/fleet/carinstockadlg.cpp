@@ -15,9 +15,12 @@
 
 Tfrmcarinstocka::Tfrmcarinstocka(Session& session, QWidget* parent)
     : RecordEditor(session, QStringLiteral("车辆档案录入"), parent) {
+    // Two columns of inputs side by side: Tab goes down the left one, then down the right one.
     auto* top = new QHBoxLayout;
-    auto* form = new QGridLayout;
-    top->addLayout(form, 1);
+    auto* leftForm = new QGridLayout;
+    auto* rightForm = new QGridLayout;
+    top->addLayout(leftForm, 1);
+    top->addLayout(rightForm, 1);
     body()->addLayout(top, 1);
 
     auto pick = [this] {
@@ -84,16 +87,16 @@ Tfrmcarinstocka::Tfrmcarinstocka(Session& session, QWidget* parent)
         {"超里程罚金", Edit13, "超里程罚金", "（元/公里）"},
         {"备    注", Memo1, "备注", nullptr},
     };
-    auto place = [&](const Row& r, int row, int column) {
-        form->addWidget(new QLabel(QString::fromUtf8(r.label), this), row, column);
-        form->addWidget(r.input, row, column + 1);
-        if (r.unit) form->addWidget(new QLabel(QString::fromUtf8(r.unit), this), row, column + 2);
+    auto place = [&](QGridLayout* form, const Row& r, int row) {
+        form->addWidget(new QLabel(QString::fromUtf8(r.label), this), row, 0);
+        form->addWidget(r.input, row, 1);
+        if (r.unit) form->addWidget(new QLabel(QString::fromUtf8(r.unit), this), row, 2);
         bind(r.input, QString::fromUtf8(r.column));
     };
     int row = 0;
-    for (const Row& r : left) place(r, row++, 0);
+    for (const Row& r : left) place(leftForm, r, row++);
     row = 0;
-    for (const Row& r : right) place(r, row++, 3);
+    for (const Row& r : right) place(rightForm, r, row++);
 
     top->addWidget(makePhotoBox(QStringLiteral("汽车照片"), QStringLiteral("添加照片"),
                                 QStringLiteral("清除照片"), QStringLiteral("图片路径"),

@@ -7,9 +7,11 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -144,13 +146,16 @@ Tfrmcarinstock::Tfrmcarinstock(Session& session, QWidget* parent) : ListScreen(s
     outer->removeWidget(grid());
     auto* bodyLayout = new QHBoxLayout;
     auto* left = new QVBoxLayout;
+    pictureColumn_ = left;
     Image1 = new QLabel(this);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumHeight(160);
+    // The picture is fitted to the column (fitPicture): its size never pushes the tree aside.
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Image1->hide();
     left->addWidget(Image1);
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
+    TreeView1->setMinimumHeight(8 * TreeView1->fontMetrics().height());
     left->addWidget(TreeView1, 1);
     bodyLayout->addLayout(left, 1);
     bodyLayout->addWidget(grid(), 4);
@@ -176,6 +181,21 @@ bool Tfrmcarinstock::plateListNames(const QString& plates, const QString& plate)
 void Tfrmcarinstock::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
+}
+
+void Tfrmcarinstock::resizeEvent(QResizeEvent* event) {
+    ListScreen::resizeEvent(event);
+    fitPicture();
+}
+
+void Tfrmcarinstock::fitPicture() {
+    if (picture_.isNull()) return;
+    // At most the column's width and a third of its height, never larger than 240 x 180.
+    const QRect column = pictureColumn_->geometry();
+    const QSize room(std::min(240, column.width()), std::min(180, column.height() / 3));
+    const QPixmap fitted = picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Image1->setFixedHeight(fitted.height());
+    Image1->setPixmap(fitted);
 }
 
 void Tfrmcarinstock::FormShow() {
@@ -233,15 +253,16 @@ void Tfrmcarinstock::showPicture() {
     db::Dataset& q = query();
     QString path;
     if (q.isOpen() && q.recNo() >= 0) path = q.fieldByName(QStringLiteral("图片路径")).asString().trimmed();
-    QPixmap picture;
-    if (path.isEmpty() || !picture.load(path)) {
+    picture_ = QPixmap();
+    if (path.isEmpty() || !picture_.load(path)) {
         // No picture, or a file that is missing or unreadable: the box is hidden.
+        picture_ = QPixmap();
         Image1->clear();
         Image1->hide();
         return;
     }
     picturePath_ = path;
-    Image1->setPixmap(picture.scaled(QSize(240, 180), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    fitPicture();
     Image1->show();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 #include "data/listscreen.h"
@@ -8,6 +9,7 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 // "车辆入库": the vehicle list with the picture of the current vehicle, a tree narrowing the list by type,
 // model name or colour, the record editor for adding and modifying vehicles, and the status check
@@ -41,6 +43,7 @@ class Tfrmcarinstock : public ListScreen {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void addRecord() override;
     void modifyRecord() override;
     bool canDelete() override;
@@ -49,8 +52,12 @@ class Tfrmcarinstock : public ListScreen {
   private:
     void rebuildTree();
     void showPicture();
+    // Scales the picture into the box above the tree.
+    void fitPicture();
     // Frees the listed vehicles whose status no rental or reservation supports; returns the number freed.
     int checkStatuses();
 
     QString picturePath_;
+    QPixmap picture_;
+    QVBoxLayout* pictureColumn_ = nullptr;  // the picture above the tree
 };

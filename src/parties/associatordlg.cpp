@@ -62,6 +62,7 @@ Tfrmassociator::Tfrmassociator(Session& session, QWidget* parent)
     : ListScreen(session, listConfig(), parent) {
     blacklistButton = insertButton(QStringLiteral("列入黑名单"));
     connect(blacklistButton, &QPushButton::clicked, this, &Tfrmassociator::BlacklistClick);
+    PartyRules::markBlacklisted(*grid());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

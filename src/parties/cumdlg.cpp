@@ -53,6 +53,7 @@ Tfrmcum::Tfrmcum(Session& session, QWidget* parent) : ListScreen(session, makeCo
     blacklistButton = insertButton(QStringLiteral("列入黑名单"));
     connect(convertButton, &QPushButton::clicked, this, &Tfrmcum::ConvertClick);
     connect(blacklistButton, &QPushButton::clicked, this, &Tfrmcum::BlacklistClick);
+    PartyRules::markBlacklisted(*grid());
 }
 
 void Tfrmcum::addRecord() {

@@ -4,6 +4,7 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/grid.h"
 
 QString PartyRules::table(Kind kind) {
     return kind == Kind::Customer ? QStringLiteral("客户档案") : QStringLiteral("会员档案");
@@ -74,6 +75,10 @@ void PartyRules::askAndBlacklist(Kind kind, db::Dataset& list) {
     if (!session_.messages().confirm(QStringLiteral("您确信要将编号为[") + number + who)) return;
     blacklist(list);
     session_.messages().information(QStringLiteral("操作完成!"));
+}
+
+void PartyRules::markBlacklisted(ui::Grid& grid) {
+    grid.setRowMark({QStringLiteral("黑名单"), QColor(Qt::red), QColor(255, 225, 225)});
 }
 
 QString PartyRules::convertToMember(db::Dataset& customer) {

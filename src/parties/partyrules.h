@@ -7,6 +7,9 @@ class Session;
 namespace db {
 class Dataset;
 }
+namespace ui {
+class Grid;
+}
 
 // The rules customers and members share: their tables and numbers, the guard that keeps a party named by a
 // rental or a reservation, the blacklist, and the move of a customer into the member table.
@@ -32,6 +35,9 @@ class PartyRules {
 
     // Sets 黑名单 of the dataset's current row and posts it. Throws db::DbError.
     static void blacklist(db::Dataset& row);
+    // Marks the blacklisted parties of a list or picker over 客户档案 or 会员档案 as red rows (黑名单 need
+    // not be a shown column); the columns stay as they are.
+    static void markBlacklisted(ui::Grid& grid);
     // "列入黑名单" of the list screens: refuses an empty list, asks about the current party, sets the flag
     // and says so. Throws db::DbError (the row is left unchanged).
     void askAndBlacklist(Kind kind, db::Dataset& list);

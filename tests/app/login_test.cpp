@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include "app/maindlg.h"
 #include "appsession.h"
@@ -214,6 +215,31 @@ TEST_P(LoginTest, CardReaderOpenedOncePerRun) {
         }
         // Closing the login window closes an open reader.
         EXPECT_EQ(device->closes, works ? 1 : 0);
+    }
+}
+
+// A port never saved, or saved as something that is no port, is COM1 at login, as the port setting shows it.
+TEST_P(LoginTest, MissingOrInvalidPortMeansCom1) {
+    dir.createAccessDatabase();
+    for (const char* port : {"", "COMPOST=\r\n", "COMPOST=0\r\n", "COMPOST=7\r\n", "COMPOST=abc\r\n"}) {
+        SCOPED_TRACE(port);
+        auto device = std::make_shared<CountingDevice>(true);
+        fakes.card = std::make_shared<card::CardReader>(device);
+        dir.writeSettings(
+            QByteArray("[DF]\r\nDATAOBJECT=ACCESS\r\nISFIRSTRUN=0\r\n[PORT]\r\nOPENCARD=1\r\n") + port);
+        fakes.messages->clear();
+        TfrmLogin window(fakes.services(), dir.path());
+        attach(window.session());
+        window.show();
+        window.ComboBox1->setEditText(QStringLiteral("超级管理员"));
+        fakes.modal->push<TfrmMain>([](TfrmMain&) {});
+        QTest::keyClicks(window.Edit1, QStringLiteral("60314"));
+        QTest::keyClick(window.Edit1, Qt::Key_Return);
+        EXPECT_NE(window.mainWindow(), nullptr);
+        EXPECT_EQ(device->ports, std::vector<int>{1});
+        EXPECT_EQ(window.session().CardPort, 1);
+        EXPECT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(',').toStdString();
+        window.close();
     }
 }
 

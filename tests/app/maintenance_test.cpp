@@ -447,4 +447,12 @@ TEST(MaintenanceCommands, HelpOpensTheCompiledHelpOrTheManual) {
     rig.maintenance.help();
     EXPECT_EQ(rig.fakes.shell->opened, (QStringList{manual, rig.dir.path() + QStringLiteral("help.chm")}));
     EXPECT_TRUE(rig.fakes.messages->empty());
+
+    // A help file that no program opens is named to the operator.
+    rig.fakes.shell->succeed = false;
+    rig.maintenance.help();
+    EXPECT_EQ(rig.fakes.messages->texts(),
+              QStringList{QStringLiteral("无法打开帮助文件：") +
+                          QDir::toNativeSeparators(rig.dir.path() + QStringLiteral("help.chm"))});
+    EXPECT_EQ(rig.fakes.messages->last().kind, ui::MessageKind::Error);
 }

@@ -93,6 +93,19 @@ TEST_F(MainWindowTest, MenusAndToolbarsAreComplete) {
     EXPECT_EQ(r.actions(QStringLiteral("本月会员租赁排名")).size(), 2);
 }
 
+// Every toolbar button draws its picture at the bar's full size (a style's picture that only comes small is
+// scaled up), so that no picture is half size and every caption sits on the same line.
+TEST_F(MainWindowTest, ToolbarPicturesFillTheirButtons) {
+    for (QToolBar* bar : {main->ToolBar1, main->ToolBar2}) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator()) continue;
+            EXPECT_EQ(action->icon().actualSize(bar->iconSize()), bar->iconSize())
+                << action->text().toStdString();
+            EXPECT_EQ(action->icon().pixmap(bar->iconSize()).size(), bar->iconSize());
+        }
+    }
+}
+
 TEST_F(MainWindowTest, PresetsFollowTheCommandMap) {
     CommandRegistry& r = main->registry();
     struct Case {

@@ -138,6 +138,7 @@ TEST_P(ExcelIoTest, TitledSheetKeepsTypesFormatsAndWidths) {
     EXPECT_TRUE(excel_.DonotShowFields.isEmpty());
     EXPECT_FALSE(progressWindowOpen());
     ASSERT_EQ(fakes_.shell->opened, QStringList{excel_.lastWorkbook()});
+    EXPECT_EQ(fakes_.messages->texts(), QStringList{TExcelIo::writtenText(excel_.lastWorkbook())});
 
     const Sheet sheet = readSheet(excel_.lastWorkbook());
     // Title in A1, row 2 empty, header in row 3, data from row 4; ID left out, the rest without gaps.
@@ -219,7 +220,8 @@ TEST_P(ExcelIoTest, FailuresClearSettingsAndCloseProgress) {
     struct Case {
         const char* what;
         std::function<void(TExcelIo&, db::Connection&)> run;
-        QString message;  // ExcelIoError text; empty for a database error
+        QString message;       // ExcelIoError text; empty for a database error
+        bool written = false;  // the workbook was written: the message names it on a second line
     };
     db::Dataset unbound;
     unbound.setSql(kRentalSql);
@@ -243,7 +245,7 @@ TEST_P(ExcelIoTest, FailuresClearSettingsAndCloseProgress) {
              fakes_.shell->succeed = false;
              x.ExportSQL(&c, kRentalSql);
          },
-         TExcelIo::noOfficeText()},
+         TExcelIo::noOfficeText(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,7 +255,13 @@ TEST_P(ExcelIoTest, FailuresClearSettingsAndCloseProgress) {
             c.run(excel_, conn());
             ADD_FAILURE() << "no error";
         } catch (const ExcelIoError& e) {
-            EXPECT_EQ(e.message(), c.message);
+            if (c.written) {
+                EXPECT_EQ(e.message(),
+                          c.message + QLatin1Char('\n') + TExcelIo::writtenText(excel_.lastWorkbook()));
+                EXPECT_TRUE(QFile::exists(excel_.lastWorkbook()));
+            } else {
+                EXPECT_EQ(e.message(), c.message);
+            }
         } catch (const db::DbError&) {
             EXPECT_TRUE(c.message.isEmpty());
         }
@@ -316,6 +324,7 @@ TEST(ExcelIoListView, RowsAsTextAndMessages) {
     new QTreeWidgetItem(&list, {QStringLiteral("京B00001"), QStringLiteral("1200.5"), QString()});
     excel.ListViewToExcel(list);
     ASSERT_EQ(fakes.shell->opened.size(), 1);
+    EXPECT_EQ(fakes.messages->last().text, TExcelIo::writtenText(fakes.shell->opened.at(0)));
     const Sheet sheet = readSheet(fakes.shell->opened.at(0));
     EXPECT_EQ(sheet.value("A1").toString(), QStringLiteral("车牌号"));
     EXPECT_FALSE(sheet.cell("A1")["bold"].toBool());
@@ -331,7 +340,8 @@ TEST(ExcelIoListView, RowsAsTextAndMessages) {
     excel.ListViewToExcel(list);
     ASSERT_EQ(fakes.messages->messages().size(), 1u);
     EXPECT_EQ(fakes.messages->last().caption, QStringLiteral("提示"));
-    EXPECT_EQ(fakes.messages->last().text, QStringLiteral("您的系统没有安装OFFICE，不能进行Excel导出！"));
+    EXPECT_EQ(fakes.messages->last().text, QStringLiteral("您的系统没有安装OFFICE，不能进行Excel导出！\n") +
+                                               TExcelIo::writtenText(excel.lastWorkbook()));
 }
 
 }  // namespace

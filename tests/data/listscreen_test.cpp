@@ -126,7 +126,10 @@ TEST_P(ListScreenTest, SearchShowAllExportAndPrint) {
     EXPECT_EQ(names(screen), QStringList{"李四"});
     EXPECT_EQ(screen.grid()->footerText("姓名"), QStringLiteral("总计:1人"));
     screen.ExcelClick();
-    ASSERT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(',').toStdString();
+    // The operator is told where the workbook is.
+    ASSERT_EQ(fakes.messages->texts(),
+              QStringList{QStringLiteral("EXCEL文件已保存在：") + session->excelIo().lastWorkbook()});
+    EXPECT_EQ(fakes.messages->last().kind, ui::MessageKind::Information);
     QStringList exported = firstColumnOf(session->excelIo().lastWorkbook());
     EXPECT_EQ(exported, (QStringList{"司机档案一览表", "姓名", "李四"}));
     EXPECT_TRUE(session->excelIo().Caption.isEmpty());
@@ -148,6 +151,16 @@ TEST_P(ListScreenTest, SearchShowAllExportAndPrint) {
     EXPECT_EQ(exported.mid(2), (QStringList{"张三", "李四", "王五"}));
     screen.PrintClick();
     EXPECT_EQ(fakes.report->last().rowCount, 3);
+
+    // No program opens the workbook: the operator learns that, and where the workbook is.
+    fakes.messages->clear();
+    fakes.shell->succeed = false;
+    screen.ExcelClick();
+    const QString written = session->excelIo().lastWorkbook();
+    EXPECT_EQ(fakes.messages->texts(),
+              QStringList{TExcelIo::noOfficeText() + QStringLiteral("\nEXCEL文件已保存在：") + written});
+    EXPECT_EQ(fakes.messages->last().kind, ui::MessageKind::Error);
+    EXPECT_EQ(firstColumnOf(written).mid(2), (QStringList{"张三", "李四", "王五"}));
 }
 
 TEST_P(ListScreenTest, EmptyListsAreRefusedWithTheirMessages) {

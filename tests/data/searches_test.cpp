@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include "data/bast.h"
 #include "data/searchesdlg.h"
 #include "data/valuelistdlg.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/datebox.h"
 #include "schema/schema.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
@@ -103,7 +107,7 @@ void addCondition(Tfrmsearches& dialog, const QString& column, const QString& wo
             dialog.ComboBox3->setCurrentText(value);
             break;
         case Tfrmsearches::ValueClass::DateTime:
-            dialog.DateTimePicker1->setDate(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
+            dialog.DateTimePicker1->setValue(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
             break;
         case Tfrmsearches::ValueClass::Number:
             dialog.Edit2->setText(value);
@@ -396,6 +400,53 @@ TEST_P(SearchesConditionTest, ValueListButtonPutsTheChosenValueIntoTheCondition)
         dialog.BitBtn1Click();
     });
     ASSERT_EQ(list->recordCount(), 1);
+}
+
+// At the dialog's own size every column of the condition grid shows; adding a column puts the operator in
+// its value cell, ready to type.
+TEST_P(SearchesConditionTest, TheValueCellShowsAndTakesTheFocusWhenAColumnIsAdded) {
+    addDeposits();
+    search(kDeposits, "id", 0, QString(), [&](Tfrmsearches& dialog) {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTableWidget* grid = dialog.StringGrid1;
+        auto valueCellShows = [&](int row) {
+            const QRect cell = grid->visualItemRect(grid->item(row - 1, 4));
+            EXPECT_GE(cell.left(), 0);
+            EXPECT_LE(cell.right(), grid->viewport()->width());
+            EXPECT_GE(cell.width(), 150);
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        };
+        auto add = [&](const QString& column, bool doubleClick) {
+            const QList<QListWidgetItem*> found = dialog.ListBox1->findItems(column, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            const QPoint at = dialog.ListBox1->visualItemRect(found.first()).center();
+            QTest::mouseClick(dialog.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            if (doubleClick)
+                QTest::mouseDClick(dialog.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            else
+                QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton, Qt::NoModifier);
+        };
+
+        add("扣除原因", false);
+        valueCellShows(1);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.Edit1);
+        EXPECT_TRUE(dialog.EditPanel->geometry().intersects(grid->visualItemRect(grid->item(0, 4))));
+        QTest::keyClicks(dialog.Edit1, "speed");
+        EXPECT_EQ(dialog.cells(4, 1), "speed");
+
+        add("交纳金额", true);
+        valueCellShows(2);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.Edit2);
+        QTest::keyClicks(dialog.Edit2, "250.5");
+        EXPECT_EQ(dialog.cells(4, 2), "250.5");
+
+        add("交纳日期", false);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.DateTimePicker1);
+        QTest::keyClicks(dialog.DateTimePicker1, "20240310");
+        EXPECT_EQ(dialog.cells(4, 3), "2024-03-10");
+        dialog.BitBtn2Click();
+    });
 }
 
 KT_BOTH_ENGINES(SearchesConditionTest);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -149,6 +152,31 @@ TEST_P(CarInStockTest, ListCaptionsTreeAndPicture) {
     ASSERT_EQ(fakes.report->jobs().size(), 1u);
     EXPECT_EQ(fakes.report->last().name, QStringLiteral("车辆档案"));
     EXPECT_EQ(fakes.report->last().rowCount, 2);
+}
+
+// A vehicle's picture fits above the tree and leaves it room for all its rows.
+TEST_P(CarInStockTest, ThePictureLeavesTheTreeItsRows) {
+    for (const char* t : {"轿车", "客车"}) addLookup("车辆类型", "类型", t);
+    for (const char* n : {"捷达", "桑塔纳"}) addLookup("车辆名称", "名称", n);
+    for (const char* c : {"红", "白"}) addLookup("车辆颜色", "颜色", c);
+    QImage photo(1200, 900, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    const QString path = pictures.filePath("large.png");
+    ASSERT_TRUE(photo.save(path, "PNG"));
+    addVehicle({"京A1", "待租", "红", "轿车", path});
+    Tfrmcarinstock screen(session());
+    screen.setWindowState(Qt::WindowNoState);
+    screen.resize(800, 480);
+    screen.show();
+    QApplication::processEvents();
+
+    ASSERT_FALSE(screen.Image1->isHidden());
+    ASSERT_FALSE(screen.Image1->pixmap().isNull());
+    const int column = screen.TreeView1->geometry().bottom() - screen.Image1->geometry().top();
+    EXPECT_LE(screen.Image1->height(), column / 3 + 1);
+    EXPECT_LE(screen.Image1->pixmap().width(), screen.TreeView1->width());
+    EXPECT_EQ(screen.TreeView1->verticalScrollBar()->maximum(), 0) << "every tree row shows";
+    EXPECT_GE(screen.TreeView1->viewport()->height(), 10 * screen.TreeView1->sizeHintForRow(0));
 }
 
 TEST_P(CarInStockTest, TreeNarrowsTheList) {
@@ -358,6 +386,84 @@ TEST_P(CarInStockTest, AddThroughTheEditor) {
     EXPECT_EQ(v.fieldByName("备注").asString(), QStringLiteral("新车"));
     EXPECT_TRUE(v.fieldByName("图片路径").asString().isEmpty());
     EXPECT_EQ(plates(screen), QStringList{"京A12"});  // the list behind was reloaded
+}
+
+// The input that has the focus: a pick list or a date box rather than its inner line edit.
+QWidget* focusedInput() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (qobject_cast<QComboBox*>(focus->parentWidget()) ||
+                  qobject_cast<QAbstractSpinBox*>(focus->parentWidget())))
+        return focus->parentWidget();
+    return focus;
+}
+
+// Tab walks down the left column, then down the right one (the deposit and the prices included), passes
+// over the remark, on to the photo and the buttons; Enter in a one-line input moves on too.
+TEST_P(CarInStockTest, TheKeyboardWalksTheEditorInScreenOrder) {
+    Tfrmcarinstock screen(session());
+    screen.FormShow();
+    fakes.modal->push<Tfrmcarinstocka>([&](Tfrmcarinstocka& e) {
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        const QList<QPushButton*> photoButtons = e.findChildren<QPushButton*>();
+        auto button = [&](const QString& text) -> QWidget* {
+            for (QPushButton* b : photoButtons)
+                if (b->text() == text) return b;
+            return nullptr;
+        };
+        const QList<QWidget*> expected{e.Edit1,
+                                       e.Edit2,
+                                       e.Edit3,
+                                       e.ComboBox1,
+                                       e.ComboBox2,
+                                       e.ComboBox3,
+                                       e.DateBox1,
+                                       e.Edit4,
+                                       e.ComboBox4,
+                                       e.DateBox2,
+                                       e.DateBox3,
+                                       e.Edit5,
+                                       e.Edit6,
+                                       e.Edit7,
+                                       e.Edit8,
+                                       e.Edit9,
+                                       e.Edit10,
+                                       e.Edit11,
+                                       e.Edit12,
+                                       e.Edit13,
+                                       e.Memo1,
+                                       button("添加照片"),
+                                       button("清除照片"),
+                                       e.saveContinueButton,
+                                       e.saveExitButton,
+                                       e.cancelButton};
+        e.Edit1->setFocus();
+        QList<QWidget*> walked{focusedInput()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << focusedInput();
+        }
+        EXPECT_EQ(walked, expected);
+        EXPECT_FALSE(e.Memo1->toPlainText().contains(QLatin1Char('\t')));
+
+        // Enter: the plate, then the licence; a typed date is taken and Enter goes on to the right column.
+        e.Edit1->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(focusedInput(), e.Edit2);
+        e.DateBox3->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2025-1-31"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        EXPECT_EQ(focusedInput(), e.Edit5);
+        EXPECT_EQ(e.DateBox3->value(), QDate(2025, 1, 31));
+        e.ComboBox1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(focusedInput(), e.ComboBox2);
+        EXPECT_TRUE(e.isVisible()) << "Enter in an input does not save";
+        e.CancelClick();
+    });
+    screen.AddClick();
+    EXPECT_EQ(fakes.modal->pendingScripts(), 0u);
 }
 
 // The required inputs are checked in screen order, one warning at a time, with the focus on the input.

@@ -1,8 +1,11 @@
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <functional>
 #include <map>
 
@@ -79,6 +82,44 @@ TEST_P(CustomersTest, AddsWithContinueThenExitAndClearsThePhotoForTheNextCustome
     // The list behind was reloaded in ID order.
     EXPECT_EQ(list.query().sql(), QStringLiteral("select * from [客户档案] order by [ID]"));
     EXPECT_EQ(list.query().recordCount(), 2);
+}
+
+// The form has two inputs to a line: Tab reads it line by line and passes over the remark; Enter in a
+// one-line input moves on.
+TEST_P(CustomersTest, TabAndEnterWalkTheEditorLineByLine) {
+    Tfrmcum list(*session);
+    list.FormShow();
+    script([&](Tfrmcusa& e) {
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        auto focused = [] {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && (qobject_cast<QComboBox*>(focus->parentWidget()) ||
+                          qobject_cast<QAbstractSpinBox*>(focus->parentWidget())))
+                return focus->parentWidget();
+            return focus;
+        };
+        const QList<QWidget*> expected{e.numberEdit,    e.nameEdit,     e.maleRadio,   e.birthdayBox,
+                                       e.idKindBox,     e.idNumberEdit, e.licenceEdit, e.phoneEdit,
+                                       e.mobileEdit,    e.mailEdit,     e.addressEdit, e.postcodeEdit,
+                                       e.registeredBox, e.remarkEdit};
+        e.numberEdit->setFocus();
+        QList<QWidget*> walked{focused()};
+        for (int i = 1; i <= expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << focused();
+        }
+        EXPECT_EQ(walked.mid(0, expected.size()), expected);
+        EXPECT_TRUE(walked.last() != e.remarkEdit && e.isAncestorOf(walked.last()))
+            << "the remark passes Tab on";
+
+        e.phoneEdit->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(focused(), e.mobileEdit);
+        e.CancelClick();
+    });
+    list.AddClick();
+    EXPECT_EQ(fakes.modal->pendingScripts(), 0u);
 }
 
 // Each save is pressed until it stores; after each warning the input holding the focus is filled. The
@@ -277,17 +318,21 @@ TEST_P(CustomersTest, DeleteIsRefusedOnlyForRentalsAndReservationsOfWalkInType) 
 TEST_P(CustomersTest, BlacklistAsksAndSetsTheFlagOfTheCurrentRow) {
     insertCustomer("00001", "张三");
     insertCustomer("00002", "李四");
+    insertCustomer("00003", "王五", true);
     Tfrmcum list(*session);
     list.FormShow();
-    list.query().last();
+    EXPECT_EQ(redRows(list.grid()), QStringList{"00003"});
+    list.query().moveTo(1);
     fakes.messages->answer({false, true});
     list.BlacklistClick();
-    EXPECT_EQ(rows("select 客户编号 from 客户档案 where 黑名单=1"), QStringList());
+    EXPECT_EQ(rows("select 客户编号 from 客户档案 where 黑名单=1"), QStringList{"00003"});
     list.BlacklistClick();
     EXPECT_EQ(fakes.messages->texts(),
               QStringList({"您确信要将编号为[00002]的客户转入黑名单么？",
                            "您确信要将编号为[00002]的客户转入黑名单么？", "操作完成!"}));
-    EXPECT_EQ(rows("select 客户编号 from 客户档案 where 黑名单=1"), QStringList({"00002"}));
+    EXPECT_EQ(rows("select 客户编号 from 客户档案 where 黑名单=1 order by 客户编号"),
+              QStringList({"00002", "00003"}));
+    EXPECT_EQ(redRows(list.grid()), QStringList({"00002", "00003"}));
 }
 
 TEST_P(CustomersTest, ConversionCarriesEveryColumnAndRepointsRentalsAndReservations) {

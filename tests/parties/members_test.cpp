@@ -224,8 +224,10 @@ TEST_P(MembersTest, BlacklistAsksAndMarksTheMember) {
     fakes.messages->answer({false, true});
     list.BlacklistClick();
     EXPECT_EQ(members(QStringLiteral("黑名单")), QStringList{"False"});
+    EXPECT_TRUE(redRows(list.grid()).isEmpty());
     list.BlacklistClick();
     EXPECT_EQ(members(QStringLiteral("黑名单")), QStringList{"True"});
+    EXPECT_EQ(redRows(list.grid()), QStringList{"00007"});
     EXPECT_EQ(texts(), (QStringList{"您确信要将编号为[00007]的会员转入黑名单么？",
                                     "您确信要将编号为[00007]的会员转入黑名单么？", "操作完成!"}));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -11,8 +12,23 @@
 
 #include "data/session.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/grid.h"
 #include "support/fakes.h"
 #include "support/sessiontest.h"
+
+// The rows a list draws as blacklisted (red), by the text of their first column; the grid's columns are
+// those of the screen, without 黑名单.
+inline QStringList redRows(ui::Grid* grid) {
+    ui::DatasetModel* model = grid->model();
+    EXPECT_EQ(model->columnOf(QStringLiteral("黑名单")), -1);
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const bool red = model->data(model->index(r, 0), Qt::ForegroundRole).value<QColor>() == Qt::red;
+        EXPECT_EQ(red, model->data(model->index(r, 0), Qt::BackgroundRole).isValid()) << r;
+        if (red) out << model->displayText(r, 0);
+    }
+    return out;
+}
 
 // A session on the test's database for the customer and driver screens, with pictures to choose.
 class PartiesTest : public SessionTest {

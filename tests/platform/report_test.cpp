@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QHash>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
+#include <QRawFont>
 #include <QTemporaryDir>
 
 #include "platform/db/dataset.h"
@@ -14,32 +18,39 @@
 
 namespace {
 
-// The PDF's text maps a CJK glyph back to the lowest code point the font gives it, which for characters that
-// double as radicals is the radical (U+2E80..U+2FDF). Readers show these as the ideograph; so do we.
-QString ideographs(QString text) {
-    static const QHash<QChar, QChar> supplement = {
-        {QChar(0x2EA0), QChar(0x6C11)}, {QChar(0x2EC5), QChar(0x89C1)}, {QChar(0x2EC6), QChar(0x89D2)},
-        {QChar(0x2EC9), QChar(0x8D1D)}, {QChar(0x2ED3), QChar(0x957F)}, {QChar(0x2ED4), QChar(0x95E8)},
-        {QChar(0x2EDA), QChar(0x9875)}, {QChar(0x2EDB), QChar(0x98CE)}, {QChar(0x2EDC), QChar(0x98DE)},
-        {QChar(0x2EDD), QChar(0x98DF)}, {QChar(0x2EE2), QChar(0x9A6C)}, {QChar(0x2EE5), QChar(0x9C7C)},
-        {QChar(0x2EE9), QChar(0x9EC4)}, {QChar(0x2EEB), QChar(0x8F66)}, {QChar(0x2EF0), QChar(0x9F99)},
-    };
-    for (QChar& c : text) {
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
-            c = c.decomposition().at(0);
-        else if (supplement.contains(c))
-            c = supplement.value(c);
-    }
-    return text;
-}
-
 // The text of a PDF as poppler reads it, pages separated by form feeds.
 QString pdfText(const QString& path) {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return ideographs(QString::fromUtf8(process.readAllStandardOutput()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Blanks and line breaks are the reader's own choice.
+QString packed(QString text) {
+    text.remove(QLatin1Char(' '));
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\f'));
+    return text;
+}
+
+// The unified ideographs that the system's CJK font draws with the glyph of a radical (车 and ⻫, 金 and
+// ⾦): the characters a PDF in that font reads back wrong.
+QString radicalLookAlikes() {
+    const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    QString radicals;
+    for (char16_t c = 0x2E80; c <= 0x2FDF; ++c) radicals += QChar(c);
+    QSet<quint32> radicalGlyphs;
+    for (const quint32 glyph : font.glyphIndexesForString(radicals))
+        if (glyph) radicalGlyphs.insert(glyph);
+    QString ideographs;
+    for (char16_t c = 0x4E00; c <= 0x9FFF; ++c) ideographs += QChar(c);
+    const QList<quint32> glyphs = font.glyphIndexesForString(ideographs);
+    QString out;
+    for (qsizetype i = 0; i < ideographs.size(); ++i)
+        if (radicalGlyphs.contains(glyphs.value(i))) out += ideographs[i];
+    return out;
 }
 
 report::FormLayout receiptLayout() {
@@ -91,9 +102,9 @@ TEST(ReportForms, PdfHoldsFixedTextsFieldsAndOnlyVisibleGroups) {
 
     const QString text = pdfText(path);
     // The reader spaces CJK text as it likes: compare without blanks.
-    const QString packed = QString(text).remove(QLatin1Char(' '));
     for (const char* expected : {"今收到", "京A1/京B2/租金", "壹佰贰拾叁圆肆角伍分整", "2024031500001"})
-        EXPECT_TRUE(packed.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_TRUE(packed(text).contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("违章押金")));
     EXPECT_EQ(text.count(QLatin1Char('\f')), 1);  // one page
 
@@ -102,6 +113,104 @@ TEST(ReportForms, PdfHoldsFixedTextsFieldsAndOnlyVisibleGroups) {
     EXPECT_TRUE(pdfText(path).contains(QStringLiteral("京A1/违章押金")));
 
     EXPECT_FALSE(report::writePdf(form, dir.filePath(QStringLiteral("missing/dir/x.pdf"))));
+}
+
+TEST(ReportFont, PdfTextReadsBackAsPrinted) {
+    const QString lookAlikes = radicalLookAlikes();
+    ASSERT_GT(lookAlikes.size(), 100) << "the system font shares no glyphs: nothing to show";
+    ASSERT_TRUE(lookAlikes.contains(QStringLiteral("车")));
+    ASSERT_TRUE(lookAlikes.contains(QStringLiteral("金")));
+    // Latin letters and digits inside Chinese text, full-width punctuation, a price.
+    QStringList lines{QStringLiteral("车牌号：京A1/京B2/沪C3D45"),
+                      QStringLiteral("租车押金：1234.50元（人民币）"),
+                      QStringLiteral("日期：2024-03-15 09:30，第1页")};
+    for (qsizetype at = 0; at < lookAlikes.size(); at += 30) lines << lookAlikes.mid(at, 30);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.pdf"));
+
+    // A fixed form: texts and fields.
+    report::FormLayout layout(QStringLiteral("字样"));
+    for (int i = 0; i < lines.size(); ++i) {
+        report::FormItem& item = layout.field({0, 12.0 * i, 190, 11}, QStringLiteral("行%1").arg(i), 9);
+        item.wrap = true;
+    }
+    report::FixedForm form(layout);
+    for (int i = 0; i < lines.size(); ++i) form.setField(QStringLiteral("行%1").arg(i), lines[i]);
+    ASSERT_TRUE(report::writePdf(form, path));
+    EXPECT_EQ(packed(pdfText(path)), packed(lines.join(QString())));
+
+    // A list report: a title, the column captions, rows, the footer.
+    report::ListReport list(QStringLiteral("车辆档案"));
+    list.setPrintDate(QDate(2024, 3, 15));
+    list.addColumn(QString(), QStringLiteral("车牌号"), 40);
+    list.addColumn(QString(), QStringLiteral("备注"), 140);
+    std::vector<QStringList> rows;
+    for (int i = 0; i < lines.size(); ++i) rows.push_back({QStringLiteral("京A%1").arg(i), lines[i]});
+    list.setRows(rows);
+    ASSERT_TRUE(report::writePdf(list, path));
+    const QString listText = packed(pdfText(path));
+    EXPECT_TRUE(listText.startsWith(QStringLiteral("车辆档案打印日期：2024-03-15车牌号备注")))
+        << listText.toStdString();
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(listText.contains(packed(QStringLiteral("京A%1").arg(i) + lines[i]))) << i;
+    EXPECT_TRUE(listText.endsWith(QStringLiteral("第1页"))) << listText.toStdString();
+}
+
+// The preview draws Chinese beside Latin letters as the page prints it: the same size, on the same line.
+TEST(ReportPreview, ChineseBesideLatinKeepsItsSizeAndLine) {
+    report::FormLayout layout(QStringLiteral("预览"));
+    layout.text({0, 0, 190, 40}, QStringLiteral("HH车车"), 60);
+    report::FixedForm form(layout);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer);
+    report::setUpPreview(dialog, form);
+    dialog.resize(900, 1200);
+    dialog.show();
+    auto* view = dialog.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(view, nullptr);
+    view->fitInView();
+    view->updatePreview();
+    QApplication::processEvents();
+    const QImage shot = view->grab().toImage();
+
+    // The page is the white area; the glyphs are the dark columns near its top, split where a column is
+    // blank.
+    QRect page;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == qRgb(255, 255, 255)) page |= QRect(x, y, 1, 1);
+    ASSERT_TRUE(page.isValid());
+    const QRect top(page.left() + 2, page.top() + 2, page.width() - 4, page.height() / 4);
+    struct Glyph {
+        int top = INT_MAX, bottom = -1;
+    };
+    std::vector<Glyph> glyphs;
+    bool inGlyph = false;
+    for (int x = top.left(); x <= top.right(); ++x) {
+        Glyph column;
+        for (int y = top.top(); y <= top.bottom(); ++y) {
+            if (qGray(shot.pixel(x, y)) >= 128) continue;
+            column.top = std::min(column.top, y);
+            column.bottom = std::max(column.bottom, y);
+        }
+        if (column.bottom < 0) {
+            inGlyph = false;
+            continue;
+        }
+        if (!inGlyph) glyphs.emplace_back();
+        inGlyph = true;
+        glyphs.back().top = std::min(glyphs.back().top, column.top);
+        glyphs.back().bottom = std::max(glyphs.back().bottom, column.bottom);
+    }
+    ASSERT_EQ(glyphs.size(), 4u);
+    const double latinHeight = glyphs[0].bottom - glyphs[0].top;
+    const double latinMiddle = (glyphs[0].bottom + glyphs[0].top) / 2.0;
+    ASSERT_GT(latinHeight, 10);
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_GE(glyphs[i].bottom - glyphs[i].top, 0.9 * latinHeight) << "车 drawn small";
+        EXPECT_LE(std::abs((glyphs[i].bottom + glyphs[i].top) / 2.0 - latinMiddle), 0.2 * latinHeight)
+            << "车 off the line of the Latin letters";
+    }
 }
 
 TEST(ReportBarcode, EncodesCode128AndDrawsBars) {
@@ -195,8 +304,9 @@ TEST_P(ReportListTest, RecordStyleAndTextRows) {
     conn().execute(QStringLiteral("insert into 违章押金 (合同编号,交纳金额,已处理) values (") +
                    s(QStringLiteral("2024031500001")) + QStringLiteral(",500,") + trueLiteral() +
                    QStringLiteral(")"));
-    conn().execute(QStringLiteral("insert into 违章押金 (合同编号,交纳金额,已处理) values (") +
+    conn().execute(QStringLiteral("insert into 违章押金 (合同编号,交纳金额,已处理,扣除原因) values (") +
                    s(QStringLiteral("2024031500002")) + QStringLiteral(",12.345,") + falseLiteral() +
+                   QStringLiteral(",") + s(QStringLiteral("车门长见风飞，金马龙黄：A1车")) +
                    QStringLiteral(")"));
     db::Dataset rows(&conn());
     rows.open(QStringLiteral("select * from 违章押金 order by id"));
@@ -204,10 +314,12 @@ TEST_P(ReportListTest, RecordStyleAndTextRows) {
     report::ListReport cards(QStringLiteral("违章押金明细"));
     cards.setRecordStyle({{QStringLiteral("合同编号"), QStringLiteral("合同编号")},
                           {QStringLiteral("交纳金额"), QStringLiteral("交纳金额"), report::Format::Money1},
-                          {QStringLiteral("已处理："), QStringLiteral("已处理"), report::Format::YesNo}});
+                          {QStringLiteral("已处理："), QStringLiteral("已处理"), report::Format::YesNo},
+                          {QStringLiteral("车辆扣除原因"), QStringLiteral("扣除原因")}});
     cards.setDataset(&rows);
-    EXPECT_EQ(cards.rowTexts(0), QStringList({"2024031500001", "500.0", "是"}));
-    EXPECT_EQ(cards.rowTexts(1), QStringList({"2024031500002", "12.3", "否"}));
+    EXPECT_EQ(cards.rowTexts(0), QStringList({"2024031500001", "500.0", "是", ""}));
+    EXPECT_EQ(cards.rowTexts(1),
+              QStringList({"2024031500002", "12.3", "否", "车门长见风飞，金马龙黄：A1车"}));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cards.pdf"));
@@ -215,6 +327,8 @@ TEST_P(ReportListTest, RecordStyleAndTextRows) {
     const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("合同编号：2024031500002"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("已处理：否")));
+    EXPECT_TRUE(packed(text).contains(QStringLiteral("车辆扣除原因：车门长见风飞，金马龙黄：A1车")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("第1页")));
 
     report::ListReport ranking(QStringLiteral("车辆租赁排名"));

@@ -18,6 +18,8 @@ class CardReader {
 
     // Opens the reader on port (1 to 4). True on success. An open reader is not opened again.
     bool open(int port);
+    // The port a stored setting names: 1 to 4 as stored; anything else (missing, invalid) is COM1.
+    static int portFromSetting(int stored) { return stored >= 1 && stored <= 4 ? stored : 1; }
     // Closes an open reader; nothing otherwise.
     void close();
     bool isOpen() const { return open_; }

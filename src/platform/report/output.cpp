@@ -18,15 +18,21 @@ bool renderOn(const Document& document, QPrinter& printer) {
 
 }  // namespace
 
-void QtOutput::preview(Document& document) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(document.pageLayout());
-    printer.setDocName(document.name());
-    QPrintPreviewDialog dialog(&printer, parent_);
+void setUpPreview(QPrintPreviewDialog& dialog, const Document& document) {
+    if (QPrinter* printer = dialog.printer()) {
+        printer->setPageLayout(document.pageLayout());
+        printer->setDocName(document.name());
+    }
     dialog.setWindowTitle(document.name());
     dialog.resize(900, 700);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter* target) { renderOn(document, *target); });
+}
+
+void QtOutput::preview(Document& document) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, parent_);
+    setUpPreview(dialog, document);
     dialog.exec();
 }
 

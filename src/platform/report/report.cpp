@@ -1,7 +1,6 @@
 #include "report.h"
 
 #include <QBuffer>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -15,30 +14,6 @@
 #include "platform/db/money.h"
 
 namespace report {
-
-QString fontFamily() {
-    static const QString family = [] {
-        const QString preferred = QStringLiteral("Noto Sans CJK SC");
-        if (QFontDatabase::families().contains(preferred)) return preferred;
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    }();
-    return family;
-}
-
-QFont documentFont(double pointSize, bool bold) {
-    static const QStringList families = [] {
-        QStringList list;
-        const QString latin = QStringLiteral("DejaVu Sans");
-        if (QFontDatabase::families().contains(latin)) list << latin;
-        list << fontFamily();
-        return list;
-    }();
-    QFont font;
-    font.setFamilies(families);
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QPrintPreviewDialog;
 class QWidget;
 
 namespace db {
@@ -27,10 +28,11 @@ namespace report {
 
 enum class Align { Left, Center, Right };
 
-// The family every document's Chinese text is printed in: "Noto Sans CJK SC" when the system has it.
+// The family every document is printed in, Latin and Chinese alike: a copy of "Noto Sans CJK SC" whose
+// characters read back from a PDF as the characters printed (no radical look-alikes), registered with the
+// application on first use; the system's font when that face is missing.
 QString fontFamily();
-// The font of the documents: Latin letters and digits from "DejaVu Sans" when present (its glyphs read back
-// as the characters they show), everything else from fontFamily().
+// The font of the documents, in fontFamily().
 QFont documentFont(double pointSize, bool bold = false);
 
 // ---------------------------------------------------------------------------------------------------------
@@ -287,6 +289,9 @@ class QtOutput : public Output {
   private:
     QWidget* parent_;
 };
+
+// Sets a preview dialog up to show the document on the dialog's printer (what QtOutput::preview shows).
+void setUpPreview(QPrintPreviewDialog& dialog, const Document& document);
 
 // Writes a document as PDF (what QtOutput::savePdf does). False when the file cannot be written.
 bool writePdf(const Document& document, const QString& path);

@@ -102,10 +102,21 @@ int DatasetModel::available() const {
     return dataset_ && dataset_->isOpen() ? dataset_->recordCount() : 0;
 }
 
+void DatasetModel::setRowMark(RowMark mark) {
+    mark_ = std::move(mark);
+    reset();
+}
+
+bool DatasetModel::rowMarked(int row) const {
+    if (markField_ < 0 || row < 0 || row >= available() || dataset_->isNull(row, markField_)) return false;
+    return dataset_->value(row, markField_).toBool();
+}
+
 void DatasetModel::rebuildShown() {
     shown_.clear();
     fieldIndex_.clear();
     const bool open = dataset_ && dataset_->isOpen();
+    markField_ = open && !mark_.field.isEmpty() ? dataset_->fieldIndex(mark_.field) : -1;
     if (columns_.empty()) {
         if (!open) return;
         for (int f = 0; f < dataset_->fieldCount(); ++f) {
@@ -211,6 +222,8 @@ QString DatasetModel::displayText(int row, int modelColumn) const {
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return displayText(index.row(), index.column());
+    if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole) && rowMarked(index.row()))
+        return role == Qt::ForegroundRole ? mark_.foreground : mark_.background;
     if (role == Qt::TextAlignmentRole) {
         const int f = fieldOf(index.column());
         if (f >= 0 && db::isNumeric(dataset_->fieldDef(f).type))

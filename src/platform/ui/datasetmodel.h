@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <vector>
@@ -32,6 +33,13 @@ struct GridColumn {
     bool visible = true;
 };
 
+// Rows drawn apart: those whose boolean field is true get these colours. The field need not be shown.
+struct RowMark {
+    QString field;  // empty: no rows are marked
+    QColor foreground;
+    QColor background;
+};
+
 // Formats value by a number mask: the first run of "#", "0", "," and "." holding a "0" is replaced by the
 // number with as many decimals as there are "0"s after the ".", grouped by thousands when the run holds a
 // ","; the text around it stays ("总计:0人" gives "总计:12人", "总计: 0.00元" gives "总计: 12.50元"). Rounds
@@ -59,6 +67,9 @@ class DatasetModel : public QAbstractTableModel {
     // Visible model column of a field (case-insensitive), -1 when it is not shown.
     int columnOf(const QString& field) const;
     const GridColumn& column(int modelColumn) const { return shown_.at(modelColumn); }
+    void setRowMark(RowMark mark);
+    // True when the row's mark field is true.
+    bool rowMarked(int row) const;
 
     // The current row follows the view's current index and the view follows the dataset's current row.
     void followCurrent(QItemSelectionModel* selection);
@@ -91,6 +102,8 @@ class DatasetModel : public QAbstractTableModel {
     std::vector<GridColumn> columns_;  // as configured
     std::vector<GridColumn> shown_;    // visible columns, resolved against the dataset
     std::vector<int> fieldIndex_;      // per shown column: dataset field, -1 when missing
+    RowMark mark_;
+    int markField_ = -1;  // dataset field of the mark, -1 when none
     int fetched_ = 0;
     QPointer<QItemSelectionModel> selection_;
     bool syncing_ = false;

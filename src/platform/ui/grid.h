@@ -33,6 +33,8 @@ class Grid : public QWidget {
     void setBandCaption(const QString& caption);
     QString bandCaption() const;
     void setFooter(std::vector<FooterItem> items);
+    // Draws the rows whose boolean field is true in the mark's colours, without changing the columns.
+    void setRowMark(RowMark mark) { model_->setRowMark(std::move(mark)); }
 
     // The text of the footer under a field; empty when it has none.
     QString footerText(const QString& field) const;

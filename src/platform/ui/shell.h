@@ -15,6 +15,8 @@ class Shell {
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
 };
 
+// Opens documents with the program the desktop names for their type (xdg-mime, xdg-open); a file of a
+// type no program is named for is not opened.
 class DesktopShell : public Shell {
   public:
     bool openDocument(const QString& path) override;
