@@ -8,6 +8,7 @@
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
 #include "platform/db/pgdump.h"
+#include "upgrade.h"
 
 namespace schema {
 namespace {
@@ -70,9 +71,8 @@ QString createTable(const Table& table, db::EngineKind engine) {
 
 QString createIndex(const Table& table, const Index& index) {
     return QStringLiteral("create ") + (index.unique ? QStringLiteral("unique ") : QString()) +
-           QStringLiteral("index ix_") + table.name + u'_' + index.columns.join(u'_') +
-           QStringLiteral(" on ") + table.name + QStringLiteral(" (") +
-           index.columns.join(QStringLiteral(", ")) + u')';
+           QStringLiteral("index ") + indexName(table.name, index) + QStringLiteral(" on ") + table.name +
+           QStringLiteral(" (") + index.columns.join(QStringLiteral(", ")) + u')';
 }
 
 // The guard of a column on SQLite (see db/sqlitefunctions.h), applied to value; empty when the column needs
@@ -135,6 +135,10 @@ void removeDatabaseFiles(const QString& file) {
 
 }  // namespace
 
+QString indexName(const QString& table, const Index& index) {
+    return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_');
+}
+
 QStringList createStatements(db::EngineKind engine) {
     QStringList statements;
     if (engine == db::EngineKind::PostgreSQL) {
@@ -150,6 +154,8 @@ QStringList createStatements(db::EngineKind engine) {
     for (const Table& table : tables())
         for (const Index& index : table.indexes) statements << createIndex(table, index);
     if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements();
+    // A new database is made at the program's schema version.
+    statements << versionTableStatements();
     return statements;
 }
 

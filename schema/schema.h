@@ -42,7 +42,11 @@ struct Table {
 const std::vector<Table>& tables();
 const Table* findTable(const QString& name);
 
-// Statements that create the empty database: PostgreSQL domains first, then tables, then indexes.
+// The name of a table's index: ix_<table>_<columns joined by "_">.
+QString indexName(const QString& table, const Index& index);
+
+// Statements that create the empty database: PostgreSQL domains first, then tables, then indexes, then the
+// schema version table at the current version (see upgrade.h).
 QStringList createStatements(db::EngineKind engine);
 // SQLite keeps any value in any column, where the server's column types refuse what they cannot hold and
 // round what they store. The guards are triggers that give the embedded database the same rules: amounts

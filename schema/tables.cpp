@@ -47,6 +47,8 @@ Index index(std::initializer_list<const char*> columns) {
     for (const char* c : columns) result.columns << QString::fromUtf8(c);
     return result;
 }
+// A number the database keeps unique: a second row with the same value is refused, so that two
+// workstations never store one number twice.
 Index uniqueIndex(std::initializer_list<const char*> columns) {
     Index result = index(columns);
     result.unique = true;
@@ -112,7 +114,7 @@ std::vector<Table> build() {
                        integer("出险次数", "0"),
                        text("状态"),
                        memo("备注")},
-                      {index({"车牌号"}), index({"下次验车"})}));
+                      {uniqueIndex({"车牌号"}), index({"下次验车"})}));
     t.push_back(table("车辆类型", {autoKey("ID"), text("类型")}));
     t.push_back(table("车辆名称", {autoKey("ID"), text("名称")}));
     t.push_back(table("车辆颜色", {autoKey("ID"), text("颜色")}));
@@ -149,10 +151,10 @@ std::vector<Table> build() {
                       {index({"车牌号"}), index({"登记日期"})}));
 
     // Parties.
-    t.push_back(table("客户档案", partyColumns("客户编号"), {index({"客户编号"})}));
+    t.push_back(table("客户档案", partyColumns("客户编号"), {uniqueIndex({"客户编号"})}));
     std::vector<Column> members = partyColumns("会员编号");
     members.push_back(text("会员类型"));
-    t.push_back(table("会员档案", std::move(members), {index({"会员编号"})}));
+    t.push_back(table("会员档案", std::move(members), {uniqueIndex({"会员编号"})}));
     t.push_back(table(
         "司机档案",
         {autoKey("ID"), text("姓名"), text("性别"), date("出生年月"), date("领照日期"), text("驾驶证号"),

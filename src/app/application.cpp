@@ -8,6 +8,7 @@
 
 #include "data/iniio.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
 #include "platform/ui/services.h"
 
 KartoviaApplication::KartoviaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -36,6 +37,7 @@ QString KartoviaApplication::describeCurrentException() {
 }
 
 void KartoviaApplication::report(const QString& text) {
+    logging::error(QStringLiteral("未处理的错误：") + text);
     if (messages_) {
         messages_->error(text);
         return;

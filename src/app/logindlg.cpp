@@ -20,6 +20,8 @@
 #include "data/sqltext.h"
 #include "data/startup.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
+#include "schema/upgrade.h"
 
 namespace {
 
@@ -136,21 +138,54 @@ void TfrmLogin::FormCreate() {
         return;
     }
 
+    const QString missing = settings.missingPart();
+    if (!missing.isEmpty()) {
+        // Said as it is, not as a server named "NULL" that cannot be reached.
+        const QString text = damagedSettingsText(s.settingsPath(), missing);
+        logging::error(QStringLiteral("启动：") + text);
+        s.messages().error(text);
+        hide();
+        runConfiguration();
+        return;
+    }
+
     s.bast().SetDBObject(settings.kind());
     s.excelIo().SetDBOjbect(settings.kind() == pAccess ? pExcelAccess : pExcelMSSQL);
     try {
         s.connection().close();
         s.connection().open(connectionStringFor(settings, databasePath));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        logging::error(QStringLiteral("启动：数据库连接失败：") + e.fullText());
         s.messages().error(
             QStringLiteral("您的数据库设置有误，或者服务器没有打开，请您重新配制一下软件运行环境！"));
         hide();
         runConfiguration();
         return;
     }
+    if (!upgradeDatabase()) return;
     s.StrDelim = s.bast().StrDelimiter();
     s.DateDelim = s.bast().DateDelimiter();
     connected_ = true;
+}
+
+// Brings the database to the program's schema version. A database that cannot be brought there (newer
+// than the program, or refused by an upgrade step) is not used: the reason is shown and the program ends.
+bool TfrmLogin::upgradeDatabase() {
+    Session& s = *session_;
+    try {
+        const schema::UpgradeResult result = schema::upgradeDatabase(s.connection());
+        if (result.changed())
+            logging::info(
+                QStringLiteral("启动：数据库已从版本%1升级到版本%2").arg(result.from).arg(result.to));
+        return true;
+    } catch (const db::DbError& e) {
+        logging::error(QStringLiteral("启动：数据库版本检查或升级失败：") + e.fullText());
+        s.connection().close();
+        hide();
+        s.messages().error(e.message());
+        s.app().terminate();
+        return false;
+    }
 }
 
 void TfrmLogin::runConfiguration() {

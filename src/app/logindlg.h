@@ -54,6 +54,7 @@ class TfrmLogin : public QWidget {
   private:
     void FormCreate();
     void runConfiguration();
+    bool upgradeDatabase();
     void buildWindow();
 
     void openCardReader();

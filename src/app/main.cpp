@@ -4,11 +4,13 @@
 #include "app/application.h"
 #include "app/logindlg.h"
 #include "platform/db/memory.h"
+#include "platform/log/log.h"
 
 int main(int argc, char** argv) {
     db::keepFreedMemoryForReuse();
     KartoviaApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kartovia"));
+    logging::setFile(logging::defaultFile(QCoreApplication::applicationDirPath()));
     // The operators read Chinese: a CJK font where the desktop has one, and Qt's own texts in Chinese.
     for (const char* family : {"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {

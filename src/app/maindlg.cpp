@@ -32,6 +32,7 @@
 #include "reports/reportsscreens.h"
 #include "platform/db/dberror.h"
 #include "rental/rentalscreens.h"
+#include "platform/log/log.h"
 
 // The built-in picture lives in the program's resources (a static library's resources are registered by
 // hand).
@@ -428,7 +429,8 @@ void TfrmMain::FormShow() {
     QString path;
     try {
         path = session_.ini().ReadString(QStringLiteral("PICPATH"), QStringLiteral("PATH"));
-    } catch (...) {
+    } catch (const IniError& e) {
+        logging::warning(QStringLiteral("背景图片设置读取失败：") + e.message());
         path.clear();
     }
     if (path != QStringLiteral("NULL")) setBackgroundPicture(path);

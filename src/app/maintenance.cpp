@@ -16,7 +16,6 @@ namespace {
 const QString kSystemCaption = QStringLiteral("系统提示");
 const QString kBackupFailed = QStringLiteral("数据备份失败：");
 const QString kRestoreFailed = QStringLiteral("数据还原失败：");
-const QString kClientCannotBackUp = QStringLiteral("客户端不能进行数据备份，只能在服务器端进行");
 const QString kDatabaseInUse =
     QStringLiteral("数据正在使用，请先把各个客户端的应用程序先关闭了才能进行数据还原");
 const QString kAllFiles = QStringLiteral("所有文件 (*)");
@@ -128,8 +127,10 @@ BackupOutcome writeBackup(Session& session, const QString& file) {
         try {
             connection.execute(QStringLiteral("backup database car to disk=") +
                                sqlString(QStringLiteral("'"), file));
-        } catch (const db::DbError&) {
-            return {false, kClientCannotBackUp};
+        } catch (const db::DbError& e) {
+            // The dump is written by this workstation: a failure has its own cause (a file that cannot be
+            // written, a lost connection), which is what the operator is told.
+            return {false, kBackupFailed + e.message()};
         }
     }
     if (!replaceWith(settingsCopy, settings, &reason)) return {false, kBackupFailed + reason};
@@ -212,8 +213,11 @@ bool DataMaintenance::restoreServer(const QString& file) {
         connection.execute(QStringLiteral("use pubs"));
         connection.execute(QStringLiteral("restore database car from disk=") +
                            sqlString(QStringLiteral("'"), file));
-    } catch (const db::DbError&) {
-        session_.messages().error(kDatabaseInUse);
+    } catch (const db::DbError& e) {
+        // Only a database other workstations still have open is "in use"; any other cause is told as it is.
+        session_.messages().error(e.kind() == db::DbError::Kind::InUse
+                                      ? kDatabaseInUse + QLatin1Char('\n') + e.message()
+                                      : kRestoreFailed + e.message());
         reconnectToCar();
         return false;
     }

@@ -17,6 +17,7 @@
 #include "data/startup.h"
 #include "platform/db/dberror.h"
 #include "platform/db/serverlist.h"
+#include "platform/log/log.h"
 
 namespace {
 
@@ -315,7 +316,9 @@ void Tnetsetdlg::BitBtn4Click() {
         WaitCursor wait;
         connection.close();
         connection.open(test);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        logging::error(QStringLiteral("数据库配制：服务器") + server + QStringLiteral("连接失败：") +
+                       e.fullText());
         StatusBar1->setText(QStringLiteral("您的输入有误，请您重新输入！"));
         session_.messages().error(QStringLiteral("您输入的MS_SQL服务器信息信息有误！请您重新输入！"));
         ComboBox1->setFocus();
@@ -349,7 +352,9 @@ void Tnetsetdlg::BitBtn7Click() {
             connection.execute(QStringLiteral("use pubs"));
             connection.execute(QStringLiteral("restore database car from disk=") +
                                sqlStringLiteral(session_.serverSeedPath()));
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            logging::error(QStringLiteral("数据库配制：由") + session_.serverSeedPath() +
+                           QStringLiteral("建立数据库car失败：") + e.fullText());
             session_.messages().show(ui::MessageKind::Error, QStringLiteral("错误"),
                                      QStringLiteral("数据库配制失败！"));
             return;

@@ -276,28 +276,26 @@ QString Lookups::MoneyToChinese(db::Money amount) {
 }
 
 QString Lookups::RentalRemark(const QString& contract) {
-    try {
-        db::Dataset query(&session_.connection());
-        query.open(QStringLiteral("select 备注 from 车辆出租 where 合同号=") + s(contract.trimmed()));
-        if (query.isEmpty()) return QString();
-        query.first();
-        return query.field(0).asString();
-    } catch (const db::DbError&) {
-        return QString();
-    }
+    // A remark that cannot be read is an error, never an empty remark: a screen that adds to the remark and
+    // stores it would otherwise wipe out what is there.
+    db::Dataset query(&session_.connection());
+    query.open(QStringLiteral("select 备注 from 车辆出租 where 合同号=") + s(contract.trimmed()));
+    if (query.isEmpty()) return QString();
+    query.first();
+    return query.field(0).asString();
 }
 
 bool Lookups::SetRentalRemark(const QString& contract, const QString& remark) {
-    qint64 changed = 0;
+    const QString failed = QStringLiteral("备注存储失败！");
     try {
-        changed =
+        const qint64 changed =
             session_.connection().execute(QStringLiteral("update 车辆出租 set 备注=") + s(remark.trimmed()) +
                                           QStringLiteral(" where 合同号=") + s(contract.trimmed()));
-    } catch (const db::DbError&) {
-        changed = 0;
+        if (changed > 0) return true;
+        session_.messages().error(failed);
+    } catch (const db::DbError& e) {
+        session_.messages().error(failed + QLatin1Char('\n') + e.message());
     }
-    if (changed > 0) return true;
-    session_.messages().error(QStringLiteral("备注存储失败！"));
     return false;
 }
 

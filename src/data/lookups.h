@@ -90,10 +90,11 @@ class Lookups {
     // 123.45 -> 壹佰贰拾叁圆肆角伍分, 100 -> 壹佰零拾零圆. A negative amount is written with "负" in front.
     static QString MoneyToChinese(db::Money amount);
 
-    // 备注 of the rental, or the empty text when it cannot be read.
+    // 备注 of the rental; the empty text when there is no such rental. A remark that cannot be read throws
+    // db::DbError (it is never taken for an empty one).
     QString RentalRemark(const QString& contract);
-    // Stores the rental's 备注. False, with the error "备注存储失败！", when it was not stored (a failing
-    // statement or no such rental).
+    // Stores the rental's 备注. False, with the error "备注存储失败！" (and the database's reason on a second
+    // line when the statement failed), when it was not stored (a failing statement or no such rental).
     bool SetRentalRemark(const QString& contract, const QString& remark);
 
     // List-view conveniences for in-place editors (the editor is a sibling of the list view).

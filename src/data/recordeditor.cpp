@@ -20,8 +20,10 @@
 #include <QVBoxLayout>
 
 #include "data/listscreen.h"
+#include "data/numberdraw.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/formkeys.h"
 
@@ -324,6 +326,38 @@ void RecordEditor::appendNew(bool afterSave) {
     presetNew(afterSave);
 }
 
+void RecordEditor::postRow() {
+    data_->post();
+}
+
+QString RecordEditor::refusalText(const db::DbError&) {
+    return storeFailedText;
+}
+
+void RecordEditor::postDrawnNumber(QLineEdit* box, const QString& table, const QString& column,
+                                   const QString& drawn, const std::function<QString()>& draw) {
+    const QString number = inputText(box);
+    if (!isAppend() || drawn.trimmed().isEmpty() || number != drawn.trimmed()) {
+        data_->post();
+        return;
+    }
+    const QString stored = NumberDraw(session_.connection(), table, column, draw)
+                               .store(
+                                   [this, &column](const QString& n) {
+                                       data_->fieldByName(column).setString(n);
+                                       data_->post();
+                                   },
+                                   number);
+    box->setText(stored);
+}
+
+QString RecordEditor::takenRefusal(const db::DbError& error, const QString& column, QWidget* input,
+                                   const QString& text) {
+    if (!error.violatesUnique(column)) return storeFailedText;
+    focusInput(input);
+    return text;
+}
+
 bool RecordEditor::post(SaveKind kind) {
     lastStoreError_.clear();
     db::Connection& connection = session_.connection();
@@ -333,16 +367,17 @@ bool RecordEditor::post(SaveKind kind) {
     try {
         std::optional<db::Transaction> transaction;
         if (own) transaction.emplace(connection);
-        data_->post();
+        postRow();
         posted = true;
         writeWithRecord(kind);
         if (transaction) transaction->commit();
         return true;
     } catch (const db::DbError& e) {
         lastStoreError_ = e.fullText();
+        logging::error(windowTitle().trimmed() + QStringLiteral("：存储失败\n") + e.fullText());
         // The post went through but the transaction did not: the row the dataset holds was never stored.
         if (posted && own) reopenPending();
-        session_.messages().error(storeFailedText);
+        session_.messages().error(refusalText(e));
         return false;
     }
 }

@@ -8,6 +8,10 @@
 
 #include "platform/db/dataset.h"
 
+namespace db {
+class DbError;
+}
+
 class ListScreen;
 class QGridLayout;
 class QGroupBox;
@@ -150,10 +154,27 @@ class RecordEditor : public QDialog {
     virtual void loadRecord() {}
     // A new row was appended and the inputs cleared; afterSave is false when the editor opens.
     virtual void presetNew(bool afterSave) { (void)afterSave; }
+    // Writes the row after storeRecord, inside the save's transaction: the dataset's post. An editor whose
+    // new row carries a number the program drew writes it through NumberDraw here. Throws db::DbError.
+    virtual void postRow();
     // The statements a screen writes together with the record (counters, statuses, related rows). They run
     // right after the post in the same transaction: a db::DbError they throw undoes the post as well, the
-    // save fails with storeFailedText and the inputs are kept for another try.
+    // save fails with refusalText and the inputs are kept for another try.
     virtual void writeWithRecord(SaveKind kind) { (void)kind; }
+    // What the operator is told when the database refuses the save (the cause goes to the log):
+    // storeFailedText unless the editor knows better (a number or plate that is taken).
+    virtual QString refusalText(const db::DbError& error);
+
+    // For postRow: posts a new row whose number the program drew into box (drawn: that number; empty when
+    // the number is not the program's to change). Should another workstation store the number first, the
+    // next one (from draw) is stored and shown. A number typed over the drawn one, and edit mode, post as
+    // they stand.
+    void postDrawnNumber(QLineEdit* box, const QString& table, const QString& column, const QString& drawn,
+                         const std::function<QString()>& draw);
+    // For refusalText: text, with the focus on input, when error is a unique violation of column (a number
+    // or plate another row holds); otherwise storeFailedText.
+    QString takenRefusal(const db::DbError& error, const QString& column, QWidget* input,
+                         const QString& text);
 
     QString storeFailedText;           // "数据库发生异常，存储失败！"
     QString modifiedText;              // "数据修改成功！"

@@ -22,6 +22,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/services.h"
@@ -672,7 +673,8 @@ bool Tfrmsearches::reopen(const QString& sql) {
         dataset_->close();
         dataset_->open(sql);
         return true;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        logging::error(QStringLiteral("查询失败：") + e.fullText());
         return false;
     }
 }

@@ -16,8 +16,18 @@ Services Services::real() {
     return s;
 }
 
+namespace {
+
+// Every error box of the session is written to the log as well.
+Services withLoggedErrors(Services services) {
+    services.messages = std::make_shared<ui::LoggingMessageService>(std::move(services.messages));
+    return services;
+}
+
+}  // namespace
+
 Session::Session(Services services, const QString& executableDir)
-    : services_(std::move(services)),
+    : services_(withLoggedErrors(std::move(services))),
       executableDir_(withTrailingSlash(executableDir)),
       connection_(std::make_unique<db::Connection>()),
       bast_(std::make_unique<TBast>(services_.clock.get(), services_.messages.get())),

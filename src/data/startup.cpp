@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include <QDir>
+
 #include "data/iniio.h"
 #include "platform/db/connectionstring.h"
 
@@ -33,6 +35,23 @@ DatabaseSettings DatabaseSettings::read(TIniIo& ini) {
 
 bool DatabaseSettings::isAccess() const {
     return dataObject.trimmed() == QLatin1String("ACCESS");
+}
+
+QString DatabaseSettings::missingPart() const {
+    // "NULL" is what the settings component reads for a key that is not there.
+    // Without a database kind the server is used (as always); a server kind without a server is no
+    // setting at all.
+    const QString absent = QStringLiteral("NULL");
+    if (isAccess() || server.trimmed() != absent) return QString();
+    if (dataObject.trimmed() == absent)
+        return QStringLiteral("缺少数据库类型（[DF] DATAOBJECT）和数据库服务器（[DF] SERVER）");
+    return QStringLiteral("缺少数据库服务器（[DF] SERVER）");
+}
+
+QString damagedSettingsText(const QString& settingsFile, const QString& missingPart) {
+    return QStringLiteral("设置文件") + QDir::toNativeSeparators(settingsFile) +
+           QStringLiteral("已损坏或不完整：") + missingPart +
+           QStringLiteral("。请您重新配制一下软件运行环境！");
 }
 
 QString accessConnectionString(const QString& databaseFile) {

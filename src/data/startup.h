@@ -24,6 +24,9 @@ struct DatabaseSettings {
     static DatabaseSettings read(TIniIo& ini);
     // Exactly "ACCESS" after trimming blanks; small letters select the server.
     bool isAccess() const;
+    // What is missing when the settings cannot describe a database (a damaged or truncated file: the
+    // server kind, chosen or by default, without a server); empty when they can.
+    QString missingPart() const;
     TDBObject kind() const { return isAccess() ? pAccess : pMSSQL; }
 };
 
@@ -36,3 +39,6 @@ QString sqlServerConnectionString(bool integratedSecurity, const QString& server
 // The connection string start-up opens: the trimmed database path for the file; for the server the catalog
 // car with the trimmed server and user names and the password exactly as stored.
 QString connectionStringFor(const DatabaseSettings& settings, const QString& accessDatabaseFile);
+
+// The operator's message for a settings file whose settings name no database (see missingPart).
+QString damagedSettingsText(const QString& settingsFile, const QString& missingPart);

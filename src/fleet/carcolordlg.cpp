@@ -12,6 +12,7 @@
 
 #include "data/session.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
 #include "platform/ui/grid.h"
 
 namespace {
@@ -212,8 +213,9 @@ void Tfrmcarcolor::ToolButton4Click() {
         // Stored as typed: blank and repeated values are accepted.
         l.query->fieldByName(l.column).setString(l.edit->text());
         l.query->post();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         // The pending row stays, so the operator can correct it or press "取消".
+        logging::error(windowTitle() + QStringLiteral("：存储失败\n") + e.fullText());
         session_.messages().error(QStringLiteral("数据库发生异常，造成存储失败！"));
         return;
     }

@@ -148,6 +148,13 @@ void Tfrmcarinstocka::storeRecord() {
     if (isAppend()) data().fieldByName(QStringLiteral("状态")).setString(QStringLiteral("待租"));
 }
 
+// Plates are unique in the database: a plate another vehicle has is refused with the plate named.
+QString Tfrmcarinstocka::refusalText(const db::DbError& error) {
+    return takenRefusal(
+        error, QStringLiteral("车牌号"), Edit1,
+        QStringLiteral("车牌号[") + inputText(Edit1) + QStringLiteral("]已被其他车辆使用，请您检查车牌号！"));
+}
+
 void Tfrmcarinstocka::presetNew(bool afterSave) {
     // 登记日期 is preset to today when the editor opens, not again after "保存继续".
     if (!afterSave) DateBox2->setValue(session().clock().today());

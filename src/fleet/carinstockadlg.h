@@ -47,4 +47,5 @@ class Tfrmcarinstocka : public RecordEditor {
     bool validate(SaveKind kind) override;
     void storeRecord() override;
     void presetNew(bool afterSave) override;
+    QString refusalText(const db::DbError& error) override;
 };

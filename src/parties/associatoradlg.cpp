@@ -121,9 +121,14 @@ bool Tfrmassociatora::numberChanged() const {
     return !isAppend() && number() != originalNumber_;
 }
 
+void Tfrmassociatora::showDrawnNumber() {
+    drawnNumber_ = nextNumber();
+    Edit1->setText(drawnNumber_);
+}
+
 void Tfrmassociatora::presetNew(bool afterSave) {
     (void)afterSave;
-    Edit1->setText(nextNumber());
+    showDrawnNumber();
     DateBox2->setValue(session().clock().today());
     originalNumber_.clear();
     cardNumber_.clear();
@@ -166,10 +171,9 @@ bool Tfrmassociatora::regenerateUntilFree() {
         const QString current = number();
         if (lookups.CheckNumberUnique(current, false)) return true;
         tried.insert(current);
-        const QString next = nextNumber();
-        Edit1->setText(next);
+        showDrawnNumber();
         // A generator that offers a number already refused will not find a free one.
-        if (tried.contains(next.trimmed())) break;
+        if (tried.contains(number())) break;
     }
     session().messages().warning(noFreeNumberText());
     focusInput(Edit1);
@@ -181,7 +185,7 @@ bool Tfrmassociatora::beforeStore(SaveKind kind) {
         if (kind == SaveKind::Continue) {
             if (!regenerateUntilFree()) return false;
         } else if (!Lookups(session()).CheckNumberUnique(number(), false)) {
-            Edit1->setText(nextNumber());
+            showDrawnNumber();
             focusInput(Edit1);
             return false;
         }
@@ -200,6 +204,21 @@ bool Tfrmassociatora::reconcileCard() {
     session().messages().information(QStringLiteral("会员卡已重新写入编号[") + saving +
                                      QStringLiteral("]！"));
     return true;
+}
+
+// A new member under the number the program drew: should another workstation store that number first,
+// the next one is drawn and shown. A number the operator typed, or one already written onto a card, is
+// kept; its refusal is told.
+void Tfrmassociatora::postRow() {
+    postDrawnNumber(Edit1, kTable, kNumber, cardNumber_.isEmpty() ? drawnNumber_ : QString(), [this] {
+        drawnNumber_ = nextNumber();
+        return drawnNumber_;
+    });
+}
+
+QString Tfrmassociatora::refusalText(const db::DbError& error) {
+    return takenRefusal(error, kNumber, Edit1,
+                        QStringLiteral("当前填写的会员编号编号已存在,请更换其他编号！"));
 }
 
 void Tfrmassociatora::storeRecord() {

@@ -68,6 +68,8 @@ class Tfrmassociatora : public RecordEditor {
     void storeRecord() override;
     void loadRecord() override;
     void presetNew(bool afterSave) override;
+    void postRow() override;
+    QString refusalText(const db::DbError& error) override;
 
     // The next member number (NextKey over 会员编号, width 5).
     virtual QString nextNumber();
@@ -81,7 +83,10 @@ class Tfrmassociatora : public RecordEditor {
     bool regenerateUntilFree();
     // Asks to rewrite a card that holds another number than the one about to be saved.
     bool reconcileCard();
+    // Puts the next number into the box as the program's own.
+    void showDrawnNumber();
 
     QString originalNumber_;  // edit mode: the number the row had
     QString cardNumber_;
+    QString drawnNumber_;  // the number the program last put into the box
 };

@@ -98,7 +98,8 @@ void Tfrmcusa::openExisting(ListScreen* list, qint64 id) {
 }
 
 QString Tfrmcusa::nextNumber() {
-    return PartyRules(session()).nextNumber(PartyRules::Kind::Customer);
+    drawnNumber_ = PartyRules(session()).nextNumber(PartyRules::Kind::Customer);
+    return drawnNumber_;
 }
 
 bool Tfrmcusa::numberFree() {
@@ -159,6 +160,17 @@ void Tfrmcusa::storeRecord() {
 void Tfrmcusa::loadRecord() {
     storedNumber_ = data().fieldByName(kNumber).asString();
     numberEdit->setText(storedNumber_);
+}
+
+// A new customer under the number the program drew: should another workstation store that number first,
+// the next one is drawn and shown. A number the operator typed is kept; its refusal is told.
+void Tfrmcusa::postRow() {
+    postDrawnNumber(numberEdit, kTable, kNumber, drawnNumber_, [this] { return nextNumber(); });
+}
+
+QString Tfrmcusa::refusalText(const db::DbError& error) {
+    return takenRefusal(error, kNumber, numberEdit,
+                        QStringLiteral("当前填写的客户编号编号已存在,请更换其他编号！"));
 }
 
 void Tfrmcusa::presetNew(bool afterSave) {

@@ -48,10 +48,14 @@ class Tfrmcusa : public RecordEditor {
     void storeRecord() override;
     void loadRecord() override;
     void presetNew(bool afterSave) override;
+    void postRow() override;
+    QString refusalText(const db::DbError& error) override;
 
   private:
     bool numberFree();
+    // Draws the next number (remembered as the program's own, see postRow).
     QString nextNumber();
 
     QString storedNumber_;  // edit mode: the number the row had when opened
+    QString drawnNumber_;   // the number the program last put into the box
 };

@@ -1,5 +1,6 @@
 #include "partyrules.h"
 
+#include "data/numberdraw.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
@@ -81,7 +82,6 @@ void PartyRules::markBlacklisted(ui::Grid& grid) {
 }
 
 QString PartyRules::convertToMember(db::Dataset& customer) {
-    const QString number = nextNumber(Kind::Member);
     const QString oldNumber = customer.fieldByName(QStringLiteral("客户编号")).asString();
     const qint64 id = customer.fieldByName(QStringLiteral("ID")).asInteger();
 
@@ -91,7 +91,6 @@ QString PartyRules::convertToMember(db::Dataset& customer) {
     // Only the new row is needed: no member row is read.
     member.open(QStringLiteral("select * from 会员档案 where ID=0"));
     member.append();
-    member.fieldByName(QStringLiteral("会员编号")).setString(number);
     for (const db::FieldDef& def : member.fieldDefs()) {
         const QString& name = def.name;
         if (name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 ||
@@ -105,7 +104,13 @@ QString PartyRules::convertToMember(db::Dataset& customer) {
             to.setValue(from.value());
         }
     }
-    member.post();
+    // A member number another workstation stores meanwhile is passed over.
+    const QString number = NumberDraw(connection, table(Kind::Member), numberColumn(Kind::Member), [this] {
+                               return nextNumber(Kind::Member);
+                           }).store([&member](const QString& n) {
+        member.fieldByName(QStringLiteral("会员编号")).setString(n);
+        member.post();
+    });
 
     const QString repoint = QStringLiteral(" set 客户类型=") + sqlString(session_, QStringLiteral("会员")) +
                             QStringLiteral(",客户编号=") + sqlString(session_, number) +

@@ -141,7 +141,10 @@ QString connectionFromSettings(const QString& runtimeDir) {
     ini.SetIniFilePath(settingsFilePath(runtimeDir));
     if (!ini.IniFileReady())
         throw IniError(TIniIo::notReadyText() + QStringLiteral(": ") + ini.IniFilePath());
-    return connectionStringFor(DatabaseSettings::read(ini), accessDatabasePath(runtimeDir));
+    const DatabaseSettings settings = DatabaseSettings::read(ini);
+    const QString missing = settings.missingPart();
+    if (!missing.isEmpty()) throw IniError(damagedSettingsText(ini.IniFilePath(), missing));
+    return connectionStringFor(settings, accessDatabasePath(runtimeDir));
 }
 
 }  // namespace

@@ -162,7 +162,10 @@ TEST_P(Maintenance, RestoreBringsBackExactlyTheBackupAndRefusesAnythingElse) {
     writeFile(textFile, "hello\n");
     const QString foreign = rig.backupFolder() + QStringLiteral("/foreign.db");
     writeForeignDatabase(foreign);
-    QStringList refused = {textFile, foreign, rig.backupFolder() + QStringLiteral("/missing")};
+    // A dump of this program that breaks off: on the server the failure is told as it is, with the file.
+    const QString damaged = rig.backupFolder() + QStringLiteral("/damaged");
+    writeFile(damaged, "KARTOVIA-PG-DUMP 1\nC 4\n1\t2\n\nE\n");
+    QStringList refused = {textFile, foreign, damaged, rig.backupFolder() + QStringLiteral("/missing")};
     if (isSqlite()) refused << database().location();  // the open database itself
     for (const QString& file : refused) {
         SCOPED_TRACE(file.toStdString());
@@ -175,6 +178,10 @@ TEST_P(Maintenance, RestoreBringsBackExactlyTheBackupAndRefusesAnythingElse) {
         EXPECT_EQ(rig.fakes.messages->last().kind, ui::MessageKind::Error);
         EXPECT_TRUE(rig.fakes.messages->last().text.startsWith(QStringLiteral("数据还原失败：")))
             << rig.fakes.messages->last().text.toStdString();
+        if (file == damaged && !isSqlite()) {
+            EXPECT_EQ(rig.fakes.messages->last().text,
+                      QStringLiteral("数据还原失败：备份文件已损坏：") + QDir::toNativeSeparators(damaged));
+        }
         EXPECT_EQ(snapshot(connection), changed);
         EXPECT_FALSE(rig.fakes.app->terminated());
     }
@@ -199,9 +206,10 @@ TEST_P(Maintenance, RestoreBringsBackExactlyTheBackupAndRefusesAnythingElse) {
 
         EXPECT_FALSE(rig.maintenance.restore());
 
-        EXPECT_EQ(
-            rig.fakes.messages->texts(),
-            QStringList{QStringLiteral("数据正在使用，请先把各个客户端的应用程序先关闭了才能进行数据还原")});
+        ASSERT_EQ(rig.fakes.messages->messages().size(), 1u);
+        EXPECT_TRUE(rig.fakes.messages->last().text.startsWith(
+            QStringLiteral("数据正在使用，请先把各个客户端的应用程序先关闭了才能进行数据还原\n")))
+            << rig.fakes.messages->last().text.toStdString();
         EXPECT_EQ(connection.currentDatabase(), QStringLiteral("car"));
         EXPECT_EQ(snapshot(connection), changed);
         EXPECT_FALSE(rig.fakes.app->terminated());
@@ -255,8 +263,7 @@ TEST_P(Maintenance, FailedBackupIsReportedAndWritesNothing) {
     const Case cases[] = {
         {"missing folder", missingFolder + QStringLiteral("/b"),
          QStringLiteral("数据备份失败：文件夹不存在：") + QDir::toNativeSeparators(missingFolder)},
-        {"target is a folder", folderAsFile,
-         isSqlite() ? QString() : QStringLiteral("客户端不能进行数据备份，只能在服务器端进行")},
+        {"target is a folder", folderAsFile, QString()},
         {"the settings file", rig.dir.settingsPath(), QString()},
     };
     for (const Case& c : cases) {

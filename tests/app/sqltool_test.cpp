@@ -102,6 +102,16 @@ TEST(SqlTool, UsesTheSettingsOfTheRuntimeDirectory) {
     EXPECT_TRUE(missing.err.contains(QStringLiteral("INI文件不存在,请先指定要访问的INI文件")))
         << missing.err.toStdString();
 
+    // A settings file that names no database is named as damaged.
+    dir.writeSettings("[DF]\r\nISFIRSTRUN=0\r\n");
+    const ToolRun damaged = runTool(QStringList(args) << QStringLiteral("select * from [管理员]"));
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_TRUE(damaged.err.startsWith(QStringLiteral("设置文件") +
+                                       QDir::toNativeSeparators(dir.settingsPath()) +
+                                       QStringLiteral("已损坏或不完整：")))
+        << damaged.err.toStdString();
+    EXPECT_FALSE(damaged.err.contains(QStringLiteral("NULL"))) << damaged.err.toStdString();
+
     dir.writeSettings("[DF]\r\nDATAOBJECT=ACCESS\r\nISFIRSTRUN=0\r\n");
     const ToolRun run = runTool(
         args, QStringLiteral(

@@ -8,8 +8,11 @@
 #include "app/logindlg.h"
 #include "app/netsetdlg.h"
 #include "data/startup.h"
+#include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
+#include "platform/log/log.h"
 #include "runtimedir.h"
+#include "schema/upgrade.h"
 #include "support/fakes.h"
 
 namespace {
@@ -220,5 +223,98 @@ TEST(StartupFailure, ConnectionThatFailsRunsTheDialog) {
         if (!c.withDatabaseFile) {
             EXPECT_FALSE(QFile::exists(accessDatabasePath(dir.path())));
         }
+    }
+}
+
+// The database's schema version at start-up: an older database is upgraded before the login; one that is
+// newer than the program, or that an upgrade step cannot take, is refused with the reason, and the
+// program ends without touching it. Each is written to the log.
+TEST(StartupSchema, OldDatabasesAreUpgradedNewerOrBrokenOnesRefused) {
+    const QString versionTable = QString::fromUtf8(db::storage::kSchemaVersionTable);
+    const QString newer = QString::number(schema::currentVersion() + 1);
+    struct Case {
+        const char* name;
+        QStringList prepare;  // statements on the new database
+        QString refusal;      // the message, or the start of it; empty when the start-up goes on
+        int versionAfter;
+    };
+    const Case cases[] = {
+        {"older", {"drop table " + versionTable}, QString(), schema::currentVersion()},
+        {"newer",
+         {"update " + versionTable + " set 版本=" + newer},
+         schema::newerDatabaseText(schema::currentVersion() + 1, schema::currentVersion()),
+         schema::currentVersion() + 1},
+        {"duplicate numbers",
+         {"drop table " + versionTable, "drop index ix_客户档案_客户编号",
+          "insert into 客户档案 (客户编号) values ('00001')",
+          "insert into 客户档案 (客户编号) values ('00001')"},
+         "数据库不能从版本0升级到版本1",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuntimeDir dir;
+        FakeServices fakes;
+        dir.createAccessDatabase();
+        dir.writeSettings("[DF]\r\nDATAOBJECT=ACCESS\r\nISFIRSTRUN=0\r\n");
+        const QString log = dir.path() + "log/kartovia.log";
+        logging::setFile(log);
+        {
+            db::Connection c2;
+            c2.open(accessConnectionString(accessDatabasePath(dir.path())));
+            for (const QString& statement : c.prepare) c2.executeNative(statement);
+        }
+
+        auto login = std::make_unique<TfrmLogin>(fakes.services(), dir.path());
+        logging::setFile(QString());
+
+        QFile logFile(log);
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(logFile.readAll());
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(login->connected());
+            EXPECT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(u'|').toStdString();
+            EXPECT_FALSE(fakes.app->terminated());
+            EXPECT_TRUE(logged.contains("数据库已从版本0升级到版本1")) << logged.toStdString();
+        } else {
+            EXPECT_FALSE(login->connected());
+            ASSERT_EQ(fakes.messages->messages().size(), 1u);
+            EXPECT_EQ(fakes.messages->last().kind, ui::MessageKind::Error);
+            EXPECT_TRUE(fakes.messages->last().text.startsWith(c.refusal))
+                << fakes.messages->last().text.toStdString();
+            EXPECT_TRUE(fakes.app->terminated());
+            EXPECT_TRUE(fakes.modal->shown().isEmpty());
+            EXPECT_FALSE(login->session().connection().isOpen());
+            EXPECT_TRUE(logged.contains(c.refusal)) << logged.toStdString();
+        }
+        db::Connection check;
+        check.open(accessConnectionString(accessDatabasePath(dir.path())));
+        EXPECT_EQ(schema::storedVersion(check), c.versionAfter);
+    }
+}
+
+// A settings file that names no database says which file is damaged, instead of trying a server called
+// "NULL"; the configuration dialog then runs as for a failed connection.
+TEST(StartupFailure, ADamagedSettingsFileIsNamed) {
+    for (const QByteArray& content :
+         {QByteArray("\x00\x01\xfe garbage \xff\x00", 14), QByteArray("[DF]\r\nISFIRSTRUN=0\r\n"),
+          QByteArray("[DF]\r\nDATAOBJECT=MSSQL\r\nUID=sa\r\n")}) {
+        SCOPED_TRACE(content.toStdString());
+        RuntimeDir dir;
+        FakeServices fakes;
+        dir.writeSettings(content);
+        fakes.modal->push<Tnetsetdlg>([&](Tnetsetdlg& dialog) { dialog.BitBtn2->click(); });
+
+        TfrmLogin login(fakes.services(), dir.path());
+
+        ASSERT_EQ(fakes.messages->messages().size(), 2u);
+        const QString shown = fakes.messages->messages()[0].text;
+        EXPECT_TRUE(
+            shown.startsWith("设置文件" + QDir::toNativeSeparators(dir.settingsPath()) + "已损坏或不完整："))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains("[DF] SERVER")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("NULL"));
+        EXPECT_EQ(fakes.modal->shown(), QStringList{QStringLiteral("Tnetsetdlg")});
+        EXPECT_FALSE(login.connected());
     }
 }

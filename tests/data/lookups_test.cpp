@@ -9,6 +9,7 @@
 #include "data/lookups.h"
 #include "data/session.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "support/fakes.h"
 #include "support/sessiontest.h"
 
@@ -409,6 +410,16 @@ TEST_P(LookupsTest, NumbersRemarksAndPlateList) {
     EXPECT_FALSE(lookups->SetRentalRemark(QStringLiteral("2024031500009"), QStringLiteral("x")));
     EXPECT_EQ(fakes.messages->texts(), QStringList({"备注存储失败！"}));
     EXPECT_EQ(lookups->RentalRemark(QStringLiteral("2024031500009")), QString());
+    // A remark that cannot be read is an error, never an empty remark; a failed store says why.
+    fakes.messages->clear();
+    conn().executeNative("alter table 车辆出租 rename column 备注 to 旧备注");
+    EXPECT_THROW(lookups->RentalRemark(QStringLiteral("2024031500001")), db::DbError);
+    EXPECT_FALSE(lookups->SetRentalRemark(QStringLiteral("2024031500001"), QStringLiteral("x")));
+    ASSERT_EQ(fakes.messages->texts().size(), 1);
+    EXPECT_TRUE(fakes.messages->last().text.startsWith("备注存储失败！\n"))
+        << fakes.messages->last().text.toStdString();
+    conn().executeNative("alter table 车辆出租 rename column 旧备注 to 备注");
+    EXPECT_EQ(lookups->RentalRemark(QStringLiteral("2024031500001")), QStringLiteral("欠款\"500'元"));
 
     vehicle(QStringLiteral("京B2"), QStringLiteral("待租"));
     vehicle(QStringLiteral("京A1"), QStringLiteral("待租"));

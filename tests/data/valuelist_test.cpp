@@ -15,11 +15,12 @@ class ValueListTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        // Plates with a repeat, a null, an empty one and one holding both delimiters; mileages with a null.
+        // Plates with nulls, an empty one and one holding both delimiters (plates are unique); mileages with
+        // a repeat and nulls.
         const struct {
             const char* plate;
             const char* mileage;
-        } vehicles[] = {{"京A001", "100"}, {"京A002", "2000"}, {"京A001", "null"},
+        } vehicles[] = {{"京A001", "100"}, {"京A002", "2000"}, {nullptr, "null"},
                         {nullptr, "100"},  {"", "null"},       {"沪B'9\"", "30"}};
         for (const auto& v : vehicles)
             conn().execute(QString("insert into 车辆档案 (车牌号,里程,状态) values (%1,%2,%3)")
@@ -88,8 +89,10 @@ TEST_P(ValueListTest, FilterMatchesAnywhereAndIsQuoted) {
 }
 
 TEST_P(ValueListTest, JoinConditionNarrowsTheValues) {
-    conn().execute("insert into 车辆出租 (合同号,车牌号,状态) values (" + s("2024031500001") + "," +
-                   s("京A002") + "," + s("未结算") + ")");
+    // Two rentals of one vehicle: the plate is listed once.
+    for (const char* contract : {"2024031500001", "2024031500002"})
+        conn().execute("insert into 车辆出租 (合同号,车牌号,状态) values (" + s(contract) + "," +
+                       s("京A002") + "," + s("未结算") + ")");
     auto dialog = show("车辆档案.车牌号", "车辆档案,车辆出租", "车辆出租.车牌号=车辆档案.车牌号");
     EXPECT_EQ(rows(*dialog), QStringList{"京A002"});
     EXPECT_TRUE(dialog->valueSql().contains(" where 车辆出租.车牌号=车辆档案.车牌号 and "));

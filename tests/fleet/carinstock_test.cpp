@@ -48,10 +48,13 @@ class CarInStockTest : public AppSessionTest {
             s(QString::fromUtf8(v.colour)) + "," + s(QString::fromUtf8(v.type)) + "," + s("捷达") + "," +
             s(v.picture) + ")");
     }
+    // Each rental under the next contract number of the day.
     void addRental(const QString& plates, const QString& status) {
         conn().execute(QStringLiteral("insert into [车辆出租] ([合同号],[车牌号],[状态]) values (") +
-                       s(QStringLiteral("2024031500001")) + "," + s(plates) + "," + s(status) + ")");
+                       s(QString::number(2024031500001LL + rentals++)) + "," + s(plates) + "," + s(status) +
+                       ")");
     }
+    int rentals = 0;
     void addReservation(const QString& plates) {
         conn().execute(QStringLiteral("insert into [车辆预租] ([合同号],[车牌号]) values (") +
                        s(QStringLiteral("2024031500002")) + "," + s(plates) + ")");
@@ -613,6 +616,39 @@ TEST_P(CarInStockTest, RefusedSaveKeepsTheInput) {
     });
     screen.AddClick();
     EXPECT_EQ(statusOf("京A1"), QStringLiteral("待租"));
+}
+
+// Plates are unique: a plate another vehicle already has is refused with the plate named, on adding and on
+// modifying; the input stays for the operator to correct.
+TEST_P(CarInStockTest, APlateInUseIsRefusedAndNamed) {
+    addVehicle({"京A1", "待租", "红", "轿车"});
+    addVehicle({"京B2", "待租", "红", "轿车"});
+    const QString refusal = QStringLiteral("车牌号[京A1]已被其他车辆使用，请您检查车牌号！");
+    Tfrmcarinstock screen(session());
+    screen.FormShow();
+    fakes.modal->push<Tfrmcarinstocka>([&](Tfrmcarinstocka& e) {
+        fillRequired(e, QStringLiteral("京A1"));
+        e.SaveContinueClick();
+        EXPECT_EQ(fakes.messages->texts(), QStringList{refusal});
+        EXPECT_EQ(e.focusWidget(), e.Edit1);
+        EXPECT_EQ(e.Edit1->text(), QStringLiteral("京A1"));
+        fakes.messages->clear();
+        e.Edit1->setText(QStringLiteral("京A3"));
+        e.SaveExitClick();
+        EXPECT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join('|').toStdString();
+    });
+    screen.AddClick();
+    EXPECT_EQ(plates(screen), (QStringList{"京A1", "京B2", "京A3"}));
+
+    screen.query().moveTo(1);  // 京B2
+    fakes.modal->push<Tfrmcarinstocka>([&](Tfrmcarinstocka& e) {
+        fillRequired(e, QStringLiteral("京A1"));
+        e.SaveExitClick();
+        EXPECT_EQ(fakes.messages->texts(), QStringList{refusal});
+        e.CancelClick();
+    });
+    screen.ModifyClick();
+    EXPECT_EQ(statusOf("京B2"), QStringLiteral("待租"));
 }
 
 // The main window's commands open the two fleet screens: "基本设置", and "车辆入库" with its toolbar button

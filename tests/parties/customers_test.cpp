@@ -231,6 +231,34 @@ TEST_P(CustomersTest, EditsARowAndRefusesAChangedNumberThatIsInUse) {
     EXPECT_EQ(rows("select 客户编号 from 客户档案 order by 客户编号"), QStringList({"00001", "00010"}));
 }
 
+// Two counters save a new customer at the same moment: the one that loses the race to the number the
+// program drew stores under the next number, without bothering the operator; a number the operator typed
+// is not changed behind the operator's back but refused.
+TEST_P(CustomersTest, ANumberTakenAtTheLastMomentIsDrawnAgainUnlessTyped) {
+    using RacedCustomerEditor = LateRacingEditor<Tfrmcusa, &Tfrmcusa::numberEdit>;
+    RacedCustomerEditor drawn([&](const QString& n) { insertCustomer(n, "别的柜台"); }, *session);
+    drawn.openNew(nullptr);
+    ASSERT_EQ(drawn.numberEdit->text(), QStringLiteral("00001"));
+    fill(drawn, QStringLiteral("张三"));
+    drawn.SaveExitClick();
+    EXPECT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(',').toStdString();
+    EXPECT_EQ(drawn.result(), QDialog::Accepted);
+    EXPECT_EQ(drawn.numberEdit->text(), QStringLiteral("00002"));
+    EXPECT_EQ(rows("select 客户编号,姓名 from 客户档案 order by 客户编号"),
+              QStringList({"00001|别的柜台", "00002|张三"}));
+
+    RacedCustomerEditor typed([&](const QString& n) { insertCustomer(n, "又一个柜台"); }, *session);
+    typed.openNew(nullptr);
+    fill(typed, QStringLiteral("李四"));
+    typed.numberEdit->setText(QStringLiteral("00077"));
+    typed.SaveContinueClick();
+    EXPECT_EQ(fakes.messages->texts(), QStringList({kNumberInUse}));
+    EXPECT_EQ(typed.numberEdit->text(), QStringLiteral("00077"));
+    EXPECT_EQ(typed.focusWidget(), typed.numberEdit);
+    EXPECT_EQ(rows("select 客户编号,姓名 from 客户档案 order by 客户编号"),
+              QStringList({"00001|别的柜台", "00002|张三", "00077|又一个柜台"}));
+}
+
 TEST_P(CustomersTest, CancelStoresNothingAndEmptyListsAreRefused) {
     Tfrmcum list(*session);
     list.FormShow();

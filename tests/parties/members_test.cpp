@@ -107,6 +107,34 @@ class RacingEditor : public Tfrmassociatora {
 
 }  // namespace
 
+// A number the program drew and another counter stored a moment earlier: the member is stored under the
+// next number. A number already written onto a card is the card's: its refusal is told, nothing is stored.
+TEST_P(MembersTest, ANumberTakenAtTheLastMomentIsDrawnAgainUnlessOnACard) {
+    using LateRacingMemberEditor = LateRacingEditor<Tfrmassociatora, &Tfrmassociatora::Edit1>;
+    LateRacingMemberEditor drawn([&](const QString& n) { addMember(n, QStringLiteral("别的柜台")); },
+                                 *session, nullptr);
+    drawn.openAppend();
+    fill(drawn, QStringLiteral("张三"));
+    drawn.SaveContinueClick();
+    EXPECT_TRUE(fakes.messages->empty()) << texts().join('|').toStdString();
+    EXPECT_EQ(members(QStringLiteral("姓名")), (QStringList{"别的柜台", "张三"}));
+    EXPECT_EQ(members(), (QStringList{"00001", "00002"}));
+    EXPECT_EQ(drawn.Edit1->text(), QStringLiteral("00003"));  // the next member's number
+
+    LateRacingMemberEditor carded([&](const QString& n) { addMember(n, QStringLiteral("又一个柜台")); },
+                                  *session, nullptr);
+    carded.openAppend();
+    fill(carded, QStringLiteral("李四"));
+    carded.CardButtonClick();
+    ASSERT_EQ(device->card, QByteArray("00003"));
+    fakes.messages->clear();
+    carded.SaveExitClick();
+    EXPECT_EQ(texts(), QStringList{"当前填写的会员编号编号已存在,请更换其他编号！"});
+    EXPECT_EQ(carded.focusWidget(), carded.Edit1);
+    EXPECT_NE(carded.result(), QDialog::Accepted);
+    EXPECT_EQ(members(QStringLiteral("姓名")), (QStringList{"别的柜台", "张三", "又一个柜台"}));
+}
+
 TEST_P(MembersTest, ListShowsMembersByNumberAndPrintsThem) {
     addMember(QStringLiteral("00002"), QStringLiteral("李四"));
     addMember(QStringLiteral("00001"), QStringLiteral("张三"));

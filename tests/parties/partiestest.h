@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "data/session.h"
@@ -41,4 +43,23 @@ class PartiesTest : public SessionTest {
     }
 
     QTemporaryDir pictures;
+};
+
+// An editor whose number another workstation stores after every check of the save passed, just before the
+// post: race gets the number the editor is about to store (box: the editor's number input).
+template <typename Editor, QLineEdit* Editor::*box>
+class LateRacingEditor : public Editor {
+  public:
+    template <typename... Args>
+    explicit LateRacingEditor(std::function<void(const QString&)> race, Args&&... args)
+        : Editor(std::forward<Args>(args)...), race_(std::move(race)) {}
+
+  protected:
+    void storeRecord() override {
+        Editor::storeRecord();
+        race_((this->*box)->text().trimmed());
+    }
+
+  private:
+    std::function<void(const QString&)> race_;
 };

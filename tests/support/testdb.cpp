@@ -133,6 +133,23 @@ TestDatabase::~TestDatabase() {
     }
 }
 
+RestoredServerDatabase::RestoredServerDatabase(const QString& dumpFile, const QString& tag)
+    : name_(QStringLiteral("kt_%1_%2").arg(tag).arg(getpid())) {
+    admin_.open(TestDatabase::serverConnectionString(QStringLiteral("pubs")));
+    admin_.restoreDatabase(name_, dumpFile);
+    connection_.open(TestDatabase::serverConnectionString(name_));
+}
+
+RestoredServerDatabase::~RestoredServerDatabase() {
+    connection_.close();
+    try {
+        admin_.executeNative(QStringLiteral("drop database if exists ") + name_ +
+                             QStringLiteral(" with (force)"));
+    } catch (const db::DbError& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
 QString EngineTest::s(const QString& value) const {
     const QChar q = isSqlite() ? QLatin1Char('"') : QLatin1Char('\'');
     QString inner = value;

@@ -38,6 +38,23 @@ class TestDatabase {
     std::unique_ptr<db::Connection> connection_;
 };
 
+// A server database restored from a dump file of the layer (a backup, the seed) for one test, under a name
+// of its own, and dropped when the test ends.
+class RestoredServerDatabase {
+  public:
+    RestoredServerDatabase(const QString& dumpFile, const QString& tag);
+    ~RestoredServerDatabase();
+    RestoredServerDatabase(const RestoredServerDatabase&) = delete;
+    RestoredServerDatabase& operator=(const RestoredServerDatabase&) = delete;
+    // An open connection on it.
+    db::Connection& connection() { return connection_; }
+
+  private:
+    db::Connection admin_;
+    QString name_;
+    db::Connection connection_;
+};
+
 // Base of tests that run once per engine: INSTANTIATE with KT_BOTH_ENGINES(Suite).
 class EngineTest : public ::testing::TestWithParam<db::EngineKind> {
   protected:

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -249,9 +250,15 @@ class Backend {
     // Placeholder of the n-th parameter (1-based).
     virtual QString placeholder(int n) const = 0;
 
+    // Starts a transaction that writes: SQLite takes the write lock at once ("begin immediate").
+    virtual void beginTransaction() = 0;
+    // Longest wait for another connection's lock; see Connection::setLockWait.
+    virtual void setLockWait(int milliseconds) = 0;
+    virtual bool hasTable(const QString& name) = 0;
+
     virtual void useDatabase(const QString& database) = 0;
     virtual void dropDatabase(const QString& database) = 0;
-    virtual void backupTo(const QString& file) = 0;
+    virtual void backupTo(const QString& file, const std::function<void(const QString&)>& tableDone) = 0;
     virtual void restoreDatabase(const QString& database, const QString& file) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include <algorithm>
+
 #include "backend.h"
 #include "dberror.h"
 #include "sqltranslator.h"
@@ -19,6 +21,7 @@ void Connection::open(const QString& connectionString) {
     const ConnectionSpec spec = ConnectionSpec::parse(connectionString);
     std::unique_ptr<Backend> backend(spec.engine == EngineKind::SQLite ? createSqliteBackend()
                                                                        : createPostgresBackend());
+    backend->setLockWait(lockWaitMs_);
     backend->open(spec);
     spec_ = spec;
     connectionString_ = connectionString;
@@ -73,15 +76,28 @@ void Connection::executeNative(const QString& engineSql) {
 void Connection::beginTransaction() {
     requireOpen(QString());
     if (inTransaction_) throw DbError(QStringLiteral("事务已经开始，不能嵌套"));
-    backend_->exec(QStringLiteral("begin"));
+    backend_->beginTransaction();
     inTransaction_ = true;
+    savepoints_ = 0;
 }
 
 void Connection::commit() {
     requireOpen(QString());
     if (!inTransaction_) throw DbError(QStringLiteral("没有正在进行的事务"));
+    try {
+        backend_->exec(QStringLiteral("commit"));
+    } catch (const DbError&) {
+        // SQLite keeps a transaction whose commit failed (a reader held the file) open, with its lock:
+        // every other workstation would wait for it. Nothing of it is stored; it is ended here.
+        try {
+            backend_->exec(QStringLiteral("rollback"));
+        } catch (const DbError&) {
+            // PostgreSQL has already ended the transaction; the commit's error is the one to report.
+        }
+        inTransaction_ = false;
+        throw;
+    }
     inTransaction_ = false;
-    backend_->exec(QStringLiteral("commit"));
 }
 
 void Connection::rollback() {
@@ -91,9 +107,20 @@ void Connection::rollback() {
     backend_->exec(QStringLiteral("rollback"));
 }
 
-void Connection::backupTo(const QString& file) {
+void Connection::setLockWait(int milliseconds) {
+    lockWaitMs_ = std::max(0, milliseconds);
+    if (backend_) backend_->setLockWait(lockWaitMs_);
+}
+
+bool Connection::hasTable(const QString& name) {
     requireOpen(QString());
-    backend_->backupTo(file);
+    return backend_->hasTable(name);
+}
+
+void Connection::backupTo(const QString& file, const BackupProgress& tableDone) {
+    requireOpen(QString());
+    if (inTransaction()) throw DbError(QStringLiteral("事务进行中，不能备份数据库"));
+    backend_->backupTo(file, tableDone);
 }
 
 void Connection::restoreDatabase(const QString& database, const QString& file) {
@@ -122,8 +149,31 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    done_ = true;
+    // A failed commit has rolled back already; done_ stays false only for the destructor's no-op.
     connection_.commit();
+    done_ = true;
+}
+
+Savepoint::Savepoint(Connection& connection) : connection_(connection) {
+    connection_.requireOpen(QString());
+    if (!connection_.inTransaction()) throw DbError(QStringLiteral("没有正在进行的事务，不能设置保存点"));
+    name_ = QStringLiteral("kt_savepoint_") + QString::number(++connection_.savepoints_);
+    connection_.backend_->exec(QStringLiteral("savepoint ") + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (done_ || !connection_.inTransaction() || !connection_.isOpen()) return;
+    try {
+        connection_.backend_->exec(QStringLiteral("rollback to savepoint ") + name_);
+        connection_.backend_->exec(QStringLiteral("release savepoint ") + name_);
+    } catch (const DbError&) {
+        // The statement that failed is what the caller reports; the transaction's own end settles the rest.
+    }
+}
+
+void Savepoint::release() {
+    connection_.backend_->exec(QStringLiteral("release savepoint ") + name_);
+    done_ = true;
 }
 
 }  // namespace db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "connectionstring.h"
@@ -37,15 +38,31 @@ class Connection {
     // Runs engine text as it stands, possibly several statements (schema creation, support tools).
     void executeNative(const QString& engineSql);
 
-    // Transactions for actions that write several statements. Nested begins are refused.
+    // Transactions for actions that write several statements. Nested begins are refused. A transaction
+    // takes the database's write lock at its start (SQLite "begin immediate"), so that a workstation that
+    // has to wait for another one waits there, before it has written anything, and never half-way. A commit
+    // that fails is rolled back: the connection is then out of the transaction and holds no lock.
     void beginTransaction();
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // How long a statement waits for a lock another workstation holds before it fails with
+    // DbError::Kind::Busy (SQLite: the file lock, with growing pauses between tries; PostgreSQL: row and
+    // table locks). Applies to the open connection and to later opens.
+    static constexpr int kDefaultLockWaitMs = 30000;
+    void setLockWait(int milliseconds);
+    int lockWait() const { return lockWaitMs_; }
+
+    // Whether the database has a table of this name (asked of the catalogue each time).
+    bool hasTable(const QString& name);
+
     // Writes a complete copy of the open database to file (SQLite: the engine's backup API; PostgreSQL: the
-    // layer's dump of the current database, readable by restoreDatabase).
-    void backupTo(const QString& file);
+    // layer's dump of the current database, readable by restoreDatabase). The copy is one consistent state
+    // of the database, whatever other workstations write meanwhile. tableDone, when given, is called after
+    // each table of a PostgreSQL dump. Refused inside a transaction.
+    using BackupProgress = std::function<void(const QString& table)>;
+    void backupTo(const QString& file, const BackupProgress& tableDone = {});
     // Replaces a database by the copy in file. SQLite: the open database's content, in one step, after
     // checking that file is a database holding the tables of the open one. PostgreSQL: database is built
     // from the dump under a temporary name and takes the place of the old one only when complete; the
@@ -59,10 +76,14 @@ class Connection {
   private:
     void requireOpen(const QString& statement) const;
 
+    friend class Savepoint;
+
     QString connectionString_;
     ConnectionSpec spec_;
     std::unique_ptr<Backend> backend_;
     bool inTransaction_ = false;
+    int lockWaitMs_ = kDefaultLockWaitMs;
+    int savepoints_ = 0;  // names the next savepoint
 };
 
 // Runs a group of statements as one unit: committed by commit(), rolled back when left without it.
@@ -76,6 +97,24 @@ class Transaction {
 
   private:
     Connection& connection_;
+    bool done_ = false;
+};
+
+// A mark inside the current transaction: release() keeps what was written since, leaving it without
+// release() (an exception) undoes only that, and the transaction goes on. A failed statement inside a
+// PostgreSQL transaction spoils the whole transaction unless it ran after a savepoint.
+class Savepoint {
+  public:
+    // Throws DbError when the connection is not in a transaction.
+    explicit Savepoint(Connection& connection);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+
+  private:
+    Connection& connection_;
+    QString name_;
     bool done_ = false;
 };
 

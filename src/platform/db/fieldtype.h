@@ -28,6 +28,9 @@ enum class FieldType { Text, Memo, Integer, AutoInc, Float, Money, Boolean, Date
 // 00:00 of a day is <= that day.
 namespace storage {
 inline constexpr const char* kHiddenKeyColumn = "_rowkey";  // surrogate key of tables that have none
+// The one-row table holding the version of the database's schema (UTF-8). A backup without it comes from a
+// program older than the versions and is upgraded when the program next starts on it.
+inline constexpr const char* kSchemaVersionTable = "数据库版本";
 FieldType typeFromSqliteDeclared(const QString& declared, bool isIntegerPrimaryKey);
 // Type name as the catalogue gives it (typname of the column's type, domains included).
 FieldType typeFromPostgresName(const QString& typeName, bool isIdentity);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <map>
@@ -13,6 +14,7 @@
 #include "connection.h"
 #include "dberror.h"
 #include "pgdump.h"
+#include "platform/log/log.h"
 
 namespace db {
 namespace {
@@ -34,6 +36,35 @@ using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
 QString trimmedError(const char* text) {
     return QString::fromUtf8(text).trimmed();
+}
+
+// The error of a failed result as a DbError of the right kind (by its SQLSTATE).
+DbError resultError(const PGresult* result, const QString& message, const QString& sql) {
+    const QByteArray state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state == "23505") {
+        // The detail names the columns: Key ("col", "col")=(value) already exists.
+        DbError error(QStringLiteral("不能存入重复的值：") + message, sql, DbError::Kind::UniqueViolation);
+        const QString detail = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
+        const qsizetype open = detail.indexOf(QLatin1Char('('));
+        const qsizetype close = detail.indexOf(QLatin1String(")=("));
+        QStringList columns;
+        if (open >= 0 && close > open) {
+            for (QString name : detail.mid(open + 1, close - open - 1).split(QLatin1Char(','))) {
+                name = name.trimmed();
+                if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+                    name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+                columns << name;
+            }
+        }
+        return error.setConstraint(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)),
+                                   columns);
+    }
+    if (state == "55P03" || state == "40001" || state == "40P01")
+        return DbError(
+            QStringLiteral("数据正被其他工作站使用，等待超时，请稍后再试（") + message + QStringLiteral("）"),
+            sql, DbError::Kind::Busy);
+    if (state == "55006") return DbError(message, sql, DbError::Kind::InUse);
+    return DbError(message, sql);
 }
 
 FieldType typeFromOid(Oid oid) {
@@ -92,7 +123,7 @@ class PgConnection {
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    void connect(const ConnectionSpec& spec, const QString& database) {
+    void connect(const ConnectionSpec& spec, const QString& database, int lockWaitMs) {
         close();
         QList<QByteArray> keys, values;
         auto add = [&](const char* key, const QString& value) {
@@ -110,7 +141,9 @@ class PgConnection {
         add("client_encoding", QStringLiteral("UTF8"));
         add("connect_timeout", QStringLiteral("10"));
         add("application_name", QStringLiteral("kartovia"));
-        add("options", QStringLiteral("-c datestyle=ISO,YMD -c standard_conforming_strings=on"));
+        add("options",
+            QStringLiteral("-c datestyle=ISO,YMD -c standard_conforming_strings=on -c lock_timeout=") +
+                QString::number(lockWaitMs));
         std::vector<const char*> k, v;
         for (int i = 0; i < keys.size(); ++i) {
             k.push_back(keys[i].constData());
@@ -155,7 +188,7 @@ class PgConnection {
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == expected) return result;
         QString message = trimmedError(PQresultErrorMessage(raw));
         if (message.isEmpty()) message = trimmedError(PQerrorMessage(conn_));
-        throw DbError(message, sql);
+        throw resultError(raw, message, sql);
     }
 
   private:
@@ -256,15 +289,43 @@ class PostgresBackend : public Backend {
     QString quoteName(const QString& name) const override { return quoteIdent(name); }
     QString placeholder(int n) const override { return QLatin1Char('$') + QString::number(n); }
 
+    void beginTransaction() override { conn_.run(QStringLiteral("begin")); }
+
+    void setLockWait(int milliseconds) override {
+        lockWaitMs_ = milliseconds;
+        if (conn_.isOpen()) conn_.run(QStringLiteral("set lock_timeout = ") + QString::number(milliseconds));
+    }
+
+    bool hasTable(const QString& name) override {
+        ResultPtr r = conn_.run(QStringLiteral("select 1 from pg_class c where c.relkind in ('r','p') and "
+                                               "c.relnamespace='public'::regnamespace and "
+                                               "(c.relname=$1 or c.relname=lower($1))"),
+                                {textParam(name)});
+        return PQntuples(r.get()) > 0;
+    }
+
     void useDatabase(const QString& database) override { connectTo(postgresDatabaseName(database)); }
 
     void dropDatabase(const QString& database) override {
         conn_.run(QStringLiteral("drop database ") + quoteIdent(postgresDatabaseName(database)));
     }
 
-    void backupTo(const QString& file) override {
+    void backupTo(const QString& file, const std::function<void(const QString&)>& tableDone) override {
         const QString temporary = file + QStringLiteral(".part");
         try {
+            // One snapshot for the whole dump: the DDL and every table as they stood at one moment, whatever
+            // other workstations commit meanwhile (a rental and its vehicles' states always together).
+            conn_.run(QStringLiteral("begin isolation level repeatable read, read only"));
+            struct EndSnapshot {
+                PgConnection& conn;
+                ~EndSnapshot() {
+                    try {
+                        conn.run(QStringLiteral("rollback"));
+                    } catch (const DbError&) {
+                        // The dump's own error, if any, is the one reported; the connection stays usable.
+                    }
+                }
+            } endSnapshot{conn_};
             PgDumpWriter writer(temporary);
             writer.writeDdl(schemaDdl().toUtf8());
             ResultPtr tables =
@@ -279,6 +340,7 @@ class PostgresBackend : public Backend {
                 copyOut(QStringLiteral("copy ") + quoteIdent(table) + QStringLiteral(" (") +
                             quoted.join(QLatin1Char(',')) + QStringLiteral(") to stdout"),
                         writer);
+                if (tableDone) tableDone(table);
             }
             writer.finish();
         } catch (...) {
@@ -304,7 +366,7 @@ class PostgresBackend : public Backend {
         conn_.run(QStringLiteral("create database ") + quoteIdent(building) +
                   QStringLiteral(" template template0 encoding 'UTF8'"));
         try {
-            loadDump(reader, building);
+            loadDump(reader, file, building);
         } catch (...) {
             dropQuietly(building);
             throw;
@@ -315,22 +377,24 @@ class PostgresBackend : public Backend {
         const bool hadOld = PQntuples(exists.get()) > 0;
         if (hadOld) {
             try {
-                conn_.run(QStringLiteral("alter database ") + quoteIdent(target) +
-                          QStringLiteral(" rename to ") + quoteIdent(retired));
+                rename(target, retired);
             } catch (...) {
                 dropQuietly(building);
                 throw;
             }
         }
         try {
-            conn_.run(QStringLiteral("alter database ") + quoteIdent(building) +
-                      QStringLiteral(" rename to ") + quoteIdent(target));
-        } catch (...) {
+            rename(building, target);
+        } catch (const DbError& failure) {
             if (hadOld) {
                 try {
-                    conn_.run(QStringLiteral("alter database ") + quoteIdent(retired) +
-                              QStringLiteral(" rename to ") + quoteIdent(target));
-                } catch (...) {
+                    rename(retired, target);
+                } catch (const DbError& back) {
+                    // Neither database has the name now: both are kept, and the report says where they are.
+                    throw DbError(failure.message() + QStringLiteral("\n原数据库已改名为") + retired +
+                                      QStringLiteral("，未能改回") + target + QStringLiteral("：") +
+                                      back.message() + QStringLiteral("\n还原的数据库保留为") + building,
+                                  failure.statement(), failure.kind());
                 }
             }
             dropQuietly(building);
@@ -360,7 +424,7 @@ class PostgresBackend : public Backend {
 
     void connectTo(const QString& database) {
         clearCatalogue();
-        conn_.connect(spec_, database);
+        conn_.connect(spec_, database, lockWaitMs_);
     }
 
     void clearCatalogue() {
@@ -506,9 +570,9 @@ class PostgresBackend : public Backend {
             throw DbError(trimmedError(PQresultErrorMessage(done.get())), sql);
     }
 
-    void loadDump(PgDumpReader& reader, const QString& database) {
+    void loadDump(PgDumpReader& reader, const QString& file, const QString& database) {
         PgConnection target;
-        target.connect(spec_, database);
+        target.connect(spec_, database, lockWaitMs_);
         bool inCopy = false;
         QString copySql;
         auto endCopy = [&]() {
@@ -541,7 +605,8 @@ class PostgresBackend : public Backend {
                     break;
                 }
                 case PgDumpReader::Item::Rows:
-                    if (!inCopy) throw DbError(QStringLiteral("备份文件已损坏"), file_);
+                    if (!inCopy)
+                        throw DbError(QStringLiteral("备份文件已损坏：") + QDir::toNativeSeparators(file));
                     if (PQputCopyData(target.get(), reader.payload().constData(),
                                       static_cast<int>(reader.payload().size())) != 1)
                         throw DbError(trimmedError(PQerrorMessage(target.get())), copySql);
@@ -567,16 +632,25 @@ class PostgresBackend : public Backend {
         target.close();
     }
 
+    void rename(const QString& from, const QString& to) {
+        conn_.run(QStringLiteral("alter database ") + quoteIdent(from) + QStringLiteral(" rename to ") +
+                  quoteIdent(to));
+    }
+
+    // Drops a database left over by a restore. A failure does not change the restore's outcome, but the
+    // leftover stays on the server: it is written to the log for support.
     void dropQuietly(const QString& database) {
         try {
             conn_.run(QStringLiteral("drop database if exists ") + quoteIdent(database));
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            logging::write(logging::Level::Warning, QStringLiteral("还原后未能删除数据库") + database +
+                                                        QStringLiteral("：") + e.message());
         }
     }
 
     ConnectionSpec spec_;
     PgConnection conn_;
-    QString file_;
+    int lockWaitMs_ = 30000;
     std::map<Oid, OidTable> tablesByOid_;
     std::map<QString, TableInfo> tablesByName_;
 };

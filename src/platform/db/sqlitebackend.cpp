@@ -4,8 +4,10 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <map>
 #include <memory>
@@ -21,6 +23,35 @@ QString lastError(sqlite3* handle) {
     return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
+const QString kBusyText = QStringLiteral("数据库正被其他工作站使用，等待超时，请稍后再试");
+
+// The engine's last error as a DbError of the right kind.
+DbError engineError(sqlite3* handle, const QString& sql) {
+    const QString text = lastError(handle);
+    const int code = sqlite3_extended_errcode(handle);
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        // "UNIQUE constraint failed: table.column, table.column"
+        DbError error(QStringLiteral("不能存入重复的值：") + text, sql, DbError::Kind::UniqueViolation);
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        QString table;
+        QStringList columns;
+        if (colon >= 0) {
+            for (const QString& part : text.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString name = part.trimmed();
+                const qsizetype dot = name.indexOf(QLatin1Char('.'));
+                if (dot < 0) continue;
+                table = name.left(dot);
+                columns << name.mid(dot + 1);
+            }
+        }
+        return error.setConstraint(table, columns);
+    }
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        return DbError(kBusyText + QStringLiteral("（") + text + QStringLiteral("）"), sql,
+                       DbError::Kind::Busy);
+    return DbError(text, sql);
+}
+
 // A prepared statement, finalized on every path.
 class Statement {
   public:
@@ -31,7 +62,7 @@ class Statement {
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(handle, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail) !=
             SQLITE_OK)
-            throw DbError(lastError(handle), sql);
+            throw engineError(handle, sql);
         const char* end = utf8.constData() + utf8.size();
         for (const char* p = tail; p && p < end; ++p) {
             if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';') {
@@ -68,7 +99,7 @@ class Statement {
                                            SQLITE_TRANSIENT);
                     break;
             }
-            if (rc != SQLITE_OK) throw DbError(lastError(handle_), sql_);
+            if (rc != SQLITE_OK) throw engineError(handle_, sql_);
         }
     }
     // Steps once; true while a row is available.
@@ -76,7 +107,7 @@ class Statement {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw DbError(lastError(handle_), sql_);
+        throw engineError(handle_, sql_);
     }
 
   private:
@@ -104,8 +135,8 @@ class SqliteBackend : public Backend {
         }
         handle_ = handle;
         file_ = spec.file;
-        // Several workstations may share the file: wait for a lock instead of failing at once.
-        sqlite3_busy_timeout(handle_, 10000);
+        // Several workstations may share the file: a statement that finds it locked waits and tries again.
+        sqlite3_busy_handler(handle_, &SqliteBackend::onBusy, this);
         try {
             // A double-quoted name is a name only: an unknown one is an error, never a text value (program
             // texts in double quotes have become '...' in the translator).
@@ -146,9 +177,8 @@ class SqliteBackend : public Backend {
         requireOpen(sql);
         char* message = nullptr;
         if (sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString text = message ? QString::fromUtf8(message) : lastError(handle_);
             sqlite3_free(message);
-            throw DbError(text, sql);
+            throw engineError(handle_, sql);
         }
         tables_.clear();
     }
@@ -231,6 +261,24 @@ class SqliteBackend : public Backend {
     }
     QString placeholder(int n) const override { return QLatin1Char('?') + QString::number(n); }
 
+    // The write lock is taken at the start: a transaction that has to wait for another workstation waits
+    // before its first statement, and two transactions never both read and then both want to write (the
+    // engine would refuse one of them at once instead of letting it wait).
+    void beginTransaction() override { exec(QStringLiteral("begin immediate")); }
+
+    void setLockWait(int milliseconds) override { lockWaitMs_ = milliseconds; }
+
+    bool hasTable(const QString& name) override {
+        requireOpen(QString());
+        Param p;
+        p.kind = Param::Text;
+        p.text = name.toUtf8();
+        ResultBuffer result;
+        query(QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?1)"), {p},
+              result);
+        return result.physicalRows() > 0;
+    }
+
     void useDatabase(const QString& database) override {
         throw DbError(QStringLiteral("本地数据库不能切换到数据库") + database);
     }
@@ -238,7 +286,7 @@ class SqliteBackend : public Backend {
         throw DbError(QStringLiteral("本地数据库不能删除数据库") + database);
     }
 
-    void backupTo(const QString& file) override {
+    void backupTo(const QString& file, const std::function<void(const QString&)>&) override {
         requireOpen(QString());
         // Written beside the target first, so that a failed backup never leaves a half file under its name.
         const QString temporary = file + QStringLiteral(".part");
@@ -252,7 +300,7 @@ class SqliteBackend : public Backend {
             throw DbError(QStringLiteral("无法创建备份文件：") + QDir::toNativeSeparators(file) +
                           QLatin1Char(' ') + message);
         }
-        QString failure = copyDatabase(handle_, target);
+        QString failure = copyDatabase(handle_, target, lockWaitMs_);
         sqlite3_close(target);
         if (failure.isEmpty()) {
             QFile::remove(file);
@@ -274,14 +322,16 @@ class SqliteBackend : public Backend {
             throw DbError(QStringLiteral("无法打开备份文件：") + QDir::toNativeSeparators(file));
         }
         std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(source, sqlite3_close);
-        const QSet<QString> wanted = tableNames(handle_);
+        QSet<QString> wanted = tableNames(handle_);
+        // A backup made before the schema carried a version is upgraded at the next start.
+        wanted.remove(QString::fromUtf8(storage::kSchemaVersionTable).toLower());
         const QSet<QString> offered = tableNames(source);
         if (offered.isEmpty() || !offered.contains(wanted))
             throw DbError(QStringLiteral("所选文件不是本系统的数据库备份：") +
                           QDir::toNativeSeparators(file));
         // The engine copies the backup into the open database in one step: readers see the old content or
         // the new one, never a mixture, and a failure leaves the old content.
-        const QString failure = copyDatabase(source, handle_);
+        const QString failure = copyDatabase(source, handle_, lockWaitMs_);
         tables_.clear();
         if (!failure.isEmpty()) throw DbError(failure);
     }
@@ -291,16 +341,18 @@ class SqliteBackend : public Backend {
         if (!handle_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
     }
 
-    static QString copyDatabase(sqlite3* from, sqlite3* to) {
+    // Copies the whole database in one step (one consistent state of it). Another workstation may hold a
+    // lock for a moment: the copy waits as long as a statement would, then fails.
+    static QString copyDatabase(sqlite3* from, sqlite3* to, int lockWaitMs) {
         sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
         if (!backup) return lastError(to);
-        // Another workstation may hold a lock for a moment; ten seconds of waiting, then the copy fails.
+        QElapsedTimer waited;
+        waited.start();
         int rc;
-        int waits = 0;
         do {
             rc = sqlite3_backup_step(backup, -1);
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (++waits > 200) break;
+                if (waited.elapsed() > lockWaitMs) break;
                 sqlite3_sleep(50);
             }
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
@@ -308,6 +360,22 @@ class SqliteBackend : public Backend {
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             return QStringLiteral("数据库正在被其他用户使用，请稍后再试");
         return rc == SQLITE_DONE ? QString() : lastError(to);
+    }
+
+    // The waiting policy for a locked file. Locks of the shared file are held for milliseconds (write
+    // transactions are short and take their lock at the start) and the engine keeps no queue of waiters:
+    // whoever tries first after a lock is freed gets it. The pauses therefore stay short (1, 2, then 4 ms,
+    // each with a random part up to its length so that waiting workstations do not retry in step): with
+    // longer pauses a workstation that has waited long keeps losing to newcomers. Measured with ten
+    // processes saving without pause, a ceiling of 4 ms gave the highest throughput and the shortest worst
+    // wait (about a third of that with 32 ms). The total wait is the connection's lock wait.
+    static int onBusy(void* self, int count) {
+        auto* backend = static_cast<SqliteBackend*>(self);
+        if (count == 0) backend->busySince_.start();
+        if (backend->busySince_.elapsed() >= backend->lockWaitMs_) return 0;
+        const int pause = std::min(1 << std::min(count, 2), 4);  // 1, 2, 4 ms
+        sqlite3_sleep(pause + static_cast<int>(QRandomGenerator::global()->bounded(pause + 1)));
+        return 1;
     }
 
     static QSet<QString> tableNames(sqlite3* handle) {
@@ -420,6 +488,8 @@ class SqliteBackend : public Backend {
     sqlite3* handle_ = nullptr;
     QString file_;
     std::map<QString, TableInfo> tables_;
+    int lockWaitMs_ = 30000;
+    QElapsedTimer busySince_;
 };
 
 }  // namespace

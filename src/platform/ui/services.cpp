@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include "platform/log/log.h"
+
 namespace ui {
 
 QString MessageService::defaultCaption(MessageKind kind) {
@@ -54,6 +56,13 @@ bool QtMessageService::confirm(const QString& caption, const QString& text) {
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+void LoggingMessageService::show(MessageKind kind, const QString& caption, const QString& text) {
+    if (kind == MessageKind::Error)
+        logging::error(QStringLiteral("告知操作员：") +
+                       (caption.isEmpty() ? QString() : caption + QStringLiteral("：")) + text);
+    shown_->show(kind, caption, text);
 }
 
 }  // namespace ui

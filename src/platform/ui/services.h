@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -47,6 +48,21 @@ class QtMessageService : public MessageService {
 
   private:
     QWidget* parent_;
+};
+
+// Passes every box on to another service and writes the error boxes to the log file: every action that
+// failed in front of the operator leaves a line for support.
+class LoggingMessageService : public MessageService {
+  public:
+    explicit LoggingMessageService(std::shared_ptr<MessageService> shown) : shown_(std::move(shown)) {}
+    void show(MessageKind kind, const QString& caption, const QString& text) override;
+    bool confirm(const QString& caption, const QString& text) override {
+        return shown_->confirm(caption, text);
+    }
+    using MessageService::confirm;
+
+  private:
+    std::shared_ptr<MessageService> shown_;
 };
 
 class SystemClock : public Clock {

@@ -1,0 +1,188 @@
+#include "upgrade.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/log/log.h"
+#include "schema.h"
+
+namespace schema {
+namespace {
+
+const QString kVersionTable = QString::fromUtf8(db::storage::kSchemaVersionTable);
+const QString kVersionColumn = QStringLiteral("版本");
+// Upgrading workstations of one server database take turns on this lock (held to the end of a step).
+constexpr int kUpgradeLockKey = 20070308;
+// Duplicates listed per column in the refusal; the rest are counted.
+constexpr int kListedDuplicates = 20;
+
+// The unique numbers: one party number per party, one plate per vehicle, one contract number per rental
+// and per reservation.
+void uniqueNumbers(Upgrade& u) {
+    const std::vector<std::pair<QString, QString>> numbers = {
+        {QStringLiteral("客户档案"), QStringLiteral("客户编号")},
+        {QStringLiteral("会员档案"), QStringLiteral("会员编号")},
+        {QStringLiteral("车辆档案"), QStringLiteral("车牌号")},
+        {QStringLiteral("车辆出租"), QStringLiteral("合同号")},
+        {QStringLiteral("车辆预租"), QStringLiteral("合同号")},
+    };
+    u.requireUnique(numbers);
+    for (const auto& [table, column] : numbers) u.makeIndexUnique(table, column);
+}
+
+// The indexes the lists and statistics read by (dates, return times, plates), and on the embedded kind the
+// guards that keep its values to the server's rules. The guards' mending pass refuses, and so reports, a
+// stored value that cannot be mended (an invalid date).
+void indexesAndGuards(Upgrade& u) {
+    for (const Table& table : tables())
+        for (const Index& index : table.indexes)
+            if (!index.unique)
+                u.run(QStringLiteral("create index if not exists ") + indexName(table.name, index) +
+                      QStringLiteral(" on ") + table.name + QStringLiteral(" (") +
+                      index.columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    if (u.engine() != db::EngineKind::SQLite) return;
+    for (const QString& statement : sqliteGuardStatements()) u.run(statement);
+    for (const QString& statement : sqliteMendingStatements()) u.run(statement);
+}
+
+void writeVersion(db::Connection& connection, int version) {
+    if (!connection.hasTable(kVersionTable)) {
+        for (const QString& statement : versionTableStatements()) connection.executeNative(statement);
+    }
+    connection.executeNative(QStringLiteral("update ") + kVersionTable + QStringLiteral(" set ") +
+                             kVersionColumn + QStringLiteral("=") + QString::number(version));
+}
+
+}  // namespace
+
+// The upgrade steps. To change the schema of the databases in use (a new index, a new column, another
+// storage of money or dates):
+//   1. append a step at the end of this list (never change or reorder a step that has been released: the
+//      databases at the counters have applied it already); its statements run in one transaction and must
+//      work on both engines (Upgrade::run with each engine's text where they differ);
+//   2. change tables.cpp (or createStatements) so that a new database is created in the same shape as an old
+//      one after all steps;
+//   3. extend the upgrade test in tests/schema, which compares an upgraded database with a new one.
+const std::vector<UpgradeStep>& upgradeSteps() {
+    static const std::vector<UpgradeStep> steps = {
+        {QStringLiteral("客户编号、会员编号、车牌号和合同号不能重复"), uniqueNumbers},
+        {QStringLiteral("查询和统计用的索引；内嵌数据库的金额、日期和数值按服务器的规则保存"), indexesAndGuards},
+    };
+    return steps;
+}
+
+int currentVersion() {
+    return static_cast<int>(upgradeSteps().size());
+}
+
+QStringList versionTableStatements() {
+    return {QStringLiteral("create table ") + kVersionTable + QStringLiteral(" (") + kVersionColumn +
+                QStringLiteral(" integer not null)"),
+            QStringLiteral("insert into ") + kVersionTable + QStringLiteral(" (") + kVersionColumn +
+                QStringLiteral(") values (") + QString::number(currentVersion()) + QStringLiteral(")")};
+}
+
+int storedVersion(db::Connection& connection) {
+    if (!connection.hasTable(kVersionTable)) return 0;
+    db::Dataset query(&connection);
+    query.open(QStringLiteral("select max(") + kVersionColumn + QStringLiteral(") from ") + kVersionTable);
+    if (query.isEmpty() || query.isNull(0, 0))
+        throw db::DbError(QStringLiteral("数据库的版本记录是空的：表") + kVersionTable +
+                          QStringLiteral("没有版本号"));
+    return static_cast<int>(query.field(0).asInteger());
+}
+
+QString newerDatabaseText(int stored, int current) {
+    return QStringLiteral(
+               "数据库的版本（%1）比本程序的版本（%"
+               "2）新，本程序不能使用这个数据库。请您安装新版本的程序后再启动！")
+        .arg(stored)
+        .arg(current);
+}
+
+db::EngineKind Upgrade::engine() const {
+    return connection_.engine();
+}
+
+void Upgrade::run(const QString& sql) {
+    connection_.executeNative(sql);
+}
+
+void Upgrade::run(const QString& sqlite, const QString& postgres) {
+    connection_.executeNative(engine() == db::EngineKind::SQLite ? sqlite : postgres);
+}
+
+void Upgrade::requireUnique(const std::vector<std::pair<QString, QString>>& columns) {
+    QStringList found;
+    for (const auto& [table, column] : columns) {
+        db::Dataset query(&connection_);
+        query.open(QStringLiteral("select ") + column + QStringLiteral(", count(*) from ") + table +
+                   QStringLiteral(" where ") + column + QStringLiteral(" is not null group by ") + column +
+                   QStringLiteral(" having count(*)>1 order by ") + column);
+        if (query.isEmpty()) continue;
+        QStringList values;
+        for (int row = 0; row < query.recordCount() && row < kListedDuplicates; ++row) {
+            const QString value = query.text(row, 0);
+            values << (value.isEmpty() ? QStringLiteral("（空）") : value) + QStringLiteral("（") +
+                          query.text(row, 1) + QStringLiteral("条）");
+        }
+        if (query.recordCount() > kListedDuplicates)
+            values << QStringLiteral("等共%1个").arg(query.recordCount());
+        found << QStringLiteral("表[") + table + QStringLiteral("]的[") + column + QStringLiteral("]：") +
+                     values.join(QStringLiteral("、"));
+    }
+    if (found.isEmpty()) return;
+    throw db::DbError(
+        QStringLiteral(
+            "以下编号在数据库中有重复，每个编号只能用于一条记录。请先修改这些记录，再启动本程序：\n") +
+        found.join(QLatin1Char('\n')));
+}
+
+void Upgrade::makeIndexUnique(const QString& table, const QString& column) {
+    Index index;
+    index.columns << column;
+    index.unique = true;
+    const QString name = indexName(table, index);
+    run(QStringLiteral("drop index if exists ") + name);
+    run(QStringLiteral("create unique index ") + name + QStringLiteral(" on ") + table +
+        QStringLiteral(" (") + column + QStringLiteral(")"));
+}
+
+UpgradeResult upgradeDatabase(db::Connection& connection) {
+    const int current = currentVersion();
+    UpgradeResult result;
+    result.from = storedVersion(connection);
+    if (result.from > current) throw db::DbError(newerDatabaseText(result.from, current));
+    int version = result.from;
+    while (version < current) {
+        db::Transaction transaction(connection);  // takes the write lock (SQLite) at once
+        if (connection.engine() == db::EngineKind::PostgreSQL)
+            connection.executeNative(QStringLiteral("select pg_advisory_xact_lock(") +
+                                     QString::number(kUpgradeLockKey) + QLatin1Char(')'));
+        // Another workstation may have upgraded meanwhile.
+        version = storedVersion(connection);
+        if (version > current) throw db::DbError(newerDatabaseText(version, current));
+        if (version == current) break;
+        const UpgradeStep& step = upgradeSteps()[static_cast<size_t>(version)];
+        try {
+            Upgrade upgrade(connection);
+            step.apply(upgrade);
+            writeVersion(connection, version + 1);
+            transaction.commit();
+        } catch (const db::DbError& e) {
+            throw db::DbError(QStringLiteral("数据库不能从版本%1升级到版本%2（%3），这一步没有做任何改动。\n")
+                                      .arg(version)
+                                      .arg(version + 1)
+                                      .arg(step.description) +
+                                  e.message(),
+                              e.statement(), e.kind());
+        }
+        logging::info(QStringLiteral("数据库已从版本%1升级到版本%2：").arg(version).arg(version + 1) +
+                      step.description);
+        ++version;
+    }
+    result.to = version;
+    return result;
+}
+
+}  // namespace schema

@@ -1,0 +1,198 @@
+// Schema versions: databases of older program versions are brought to the current shape at start-up,
+// newer ones are refused, and a database holding what a step cannot take is reported, not half-upgraded.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <thread>
+
+#include "platform/db/backend.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/db/pgdump.h"
+#include "schema/schema.h"
+#include "schema/upgrade.h"
+#include "support/testdb.h"
+
+namespace {
+
+const std::pair<const char*, const char*> kNumbers[] = {
+    {"客户档案", "客户编号"}, {"会员档案", "会员编号"}, {"车辆档案", "车牌号"},
+    {"车辆出租", "合同号"},   {"车辆预租", "合同号"},
+};
+
+class UpgradeTest : public EngineTest {
+  protected:
+    // The database as the program made it before schema versions: no version table, plain indexes, none of
+    // the later lookup indexes and (embedded) no value guards.
+    void makeVersionZero(db::Connection& c) {
+        c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(db::storage::kSchemaVersionTable));
+        for (const schema::Table& table : schema::tables())
+            for (const schema::Index& index : table.indexes)
+                if (!index.unique && index.columns.size() > 1)
+                    c.executeNative("drop index " + schema::indexName(table.name, index));
+        if (isSqlite()) {
+            db::ResultBuffer triggers;
+            c.backend()->query("select name from sqlite_master where type='trigger'", {}, triggers);
+            for (int r = 0; r < triggers.physicalRows(); ++r)
+                c.executeNative("drop trigger " + db::ResultBuffer::text(triggers.cell(r, 0)));
+        }
+        for (const auto& [table, column] : kNumbers) {
+            const QString name =
+                QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(table), QString::fromUtf8(column));
+            c.executeNative("drop index " + name);
+            c.executeNative(QStringLiteral("create index %1 on %2 (%3)")
+                                .arg(name, QString::fromUtf8(table), QString::fromUtf8(column)));
+        }
+    }
+    // Every index (and embedded trigger) of the database with its definition, as the engine's catalogue tells it.
+    QStringList indexes(db::Connection& c) {
+        db::ResultBuffer result;
+        c.backend()->query(
+            isSqlite() ? "select name || ' ' || sql from sqlite_master where type in ('index','trigger') and sql is not null"
+                       : "select indexdef from pg_indexes where schemaname='public'",
+            {}, result);
+        QStringList out;
+        for (int r = 0; r < result.physicalRows(); ++r) out << db::ResultBuffer::text(result.cell(r, 0));
+        out.sort();
+        return out;
+    }
+    int count(const QString& sql) {
+        db::Dataset ds(&conn());
+        ds.open(sql);
+        return static_cast<int>(ds.field(0).asInteger());
+    }
+    void insert(const char* table, const char* column, const QString& value) {
+        conn().execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(QString::fromUtf8(table), QString::fromUtf8(column), s(value)));
+    }
+};
+
+// A new database is at the current version: nothing to do.
+TEST_P(UpgradeTest, ANewDatabaseIsAtTheCurrentVersion) {
+    EXPECT_GE(schema::currentVersion(), 1);
+    EXPECT_EQ(schema::storedVersion(conn()), schema::currentVersion());
+    const schema::UpgradeResult result = schema::upgradeDatabase(conn());
+    EXPECT_FALSE(result.changed());
+    EXPECT_EQ(result.to, schema::currentVersion());
+}
+
+// A database of the first program version is brought to exactly the shape of a new one, rows kept.
+TEST_P(UpgradeTest, AnOldDatabaseGetsTheShapeOfANewOneWithItsRows) {
+    const QStringList fresh = indexes(conn());
+    makeVersionZero(conn());
+    EXPECT_EQ(schema::storedVersion(conn()), 0);
+    EXPECT_NE(indexes(conn()), fresh);
+    for (const auto& [table, column] : kNumbers) {
+        insert(table, column, "2024031500001");
+        insert(table, column, "2024031500002");
+    }
+
+    const schema::UpgradeResult result = schema::upgradeDatabase(conn());
+    EXPECT_EQ(result.from, 0);
+    EXPECT_EQ(result.to, schema::currentVersion());
+    EXPECT_EQ(schema::storedVersion(conn()), schema::currentVersion());
+    EXPECT_EQ(indexes(conn()), fresh);
+    for (const auto& [table, column] : kNumbers)
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table), 2) << table;
+    EXPECT_THROW(insert("客户档案", "客户编号", "2024031500001"), db::DbError);
+}
+
+// Numbers held twice cannot get a unique index: the upgrade names every table, column and value and leaves
+// the database exactly as it was; once the rows are mended the upgrade goes through.
+TEST_P(UpgradeTest, DuplicateNumbersAreReportedAndNothingIsUpgraded) {
+    makeVersionZero(conn());
+    const QStringList before = indexes(conn());
+    insert("客户档案", "客户编号", "00001");
+    insert("客户档案", "客户编号", "00001");
+    insert("客户档案", "客户编号", "00002");
+    for (int i = 0; i < 3; ++i) insert("车辆出租", "合同号", "2024031500007");
+    insert("车辆档案", "车牌号", "京A1");  // unique: fine
+
+    try {
+        schema::upgradeDatabase(conn());
+        FAIL() << "a database with duplicate numbers was upgraded";
+    } catch (const db::DbError& e) {
+        const QString text = e.message();
+        EXPECT_TRUE(text.startsWith("数据库不能从版本0升级到版本1")) << text.toStdString();
+        EXPECT_TRUE(text.contains("表[客户档案]的[客户编号]：00001（2条）")) << text.toStdString();
+        EXPECT_TRUE(text.contains("表[车辆出租]的[合同号]：2024031500007（3条）")) << text.toStdString();
+        EXPECT_FALSE(text.contains("00002"));
+        EXPECT_FALSE(text.contains("车辆档案"));
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(schema::storedVersion(conn()), 0);
+    EXPECT_EQ(indexes(conn()), before);
+    EXPECT_EQ(count("select count(*) from 客户档案"), 3);
+
+    conn().execute("update 客户档案 set 客户编号=" + s("00003") +
+                   " where ID=(select max(ID) from 客户档案 where 客户编号=" + s("00001") + ")");
+    conn().execute("delete from 车辆出租 where ID<>(select min(ID) from 车辆出租)");
+    EXPECT_EQ(schema::upgradeDatabase(conn()).to, schema::currentVersion());
+}
+
+// A database a newer program has upgraded is refused; the program's version is not written over it.
+TEST_P(UpgradeTest, ANewerDatabaseIsRefused) {
+    const int newer = schema::currentVersion() + 1;
+    conn().executeNative(QStringLiteral("update ") + QString::fromUtf8(db::storage::kSchemaVersionTable) +
+                         QStringLiteral(" set 版本=") + QString::number(newer));
+    try {
+        schema::upgradeDatabase(conn());
+        FAIL();
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), schema::newerDatabaseText(newer, schema::currentVersion()));
+        EXPECT_TRUE(e.message().contains("请您安装新版本的程序"));
+    }
+    EXPECT_EQ(schema::storedVersion(conn()), newer);
+}
+
+// Workstations starting the new program at the same moment: each step is applied once, and none fails.
+TEST_P(UpgradeTest, WorkstationsStartingTogetherUpgradeOnce) {
+    makeVersionZero(conn());
+    constexpr int kWorkstations = 4;
+    std::vector<std::thread> threads;
+    std::vector<QString> errors(kWorkstations);
+    std::vector<schema::UpgradeResult> results(kWorkstations);
+    for (int i = 0; i < kWorkstations; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                db::Connection c;
+                c.open(database().connectionString());
+                results[i] = schema::upgradeDatabase(c);
+            } catch (const db::DbError& e) {
+                errors[i] = e.fullText();
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    int upgraded = 0;
+    for (int i = 0; i < kWorkstations; ++i) {
+        EXPECT_TRUE(errors[i].isEmpty()) << errors[i].toStdString();
+        EXPECT_EQ(results[i].to, schema::currentVersion());
+        if (results[i].changed()) ++upgraded;
+    }
+    EXPECT_GE(upgraded, 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from ") + QString::fromUtf8(db::storage::kSchemaVersionTable)),
+        1);
+}
+
+KT_BOTH_ENGINES(UpgradeTest);
+
+// The embedded database the build lays out and the server seed start at the current version.
+TEST(NewDatabases, AreMadeAtTheCurrentVersion) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kartovia.mdb");
+    ASSERT_TRUE(schema::createEmbeddedDatabase(file));
+    db::Connection embedded;
+    embedded.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
+    EXPECT_EQ(schema::storedVersion(embedded), schema::currentVersion());
+
+    const QString seed = dir.filePath("car");
+    schema::writeServerSeed(seed);
+    RestoredServerDatabase server(seed, "seedv");
+    EXPECT_EQ(schema::storedVersion(server.connection()), schema::currentVersion());
+}
+
+}  // namespace
