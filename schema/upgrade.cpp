@@ -66,7 +66,8 @@ void writeVersion(db::Connection& connection, int version) {
 const std::vector<UpgradeStep>& upgradeSteps() {
     static const std::vector<UpgradeStep> steps = {
         {QStringLiteral("客户编号、会员编号、车牌号和合同号不能重复"), uniqueNumbers},
-        {QStringLiteral("查询和统计用的索引；内嵌数据库的金额、日期和数值按服务器的规则保存"), indexesAndGuards},
+        {QStringLiteral("查询和统计用的索引；内嵌数据库的金额、日期和数值按服务器的规则保存"),
+         indexesAndGuards},
     };
     return steps;
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "data/excelio.h"
 #include "data/searchesdlg.h"
 #include "fleet/registerfinddlg.h"
 #include "fleettest.h"
@@ -73,7 +74,8 @@ TEST_P(FindListTest, DetailListsShowExportAndPrint) {
             EXPECT_EQ(screen->grid()->footerText(QStringLiteral("损失总额")), QString());
         fakes.messages->clear();
         screen->ExcelClick();
-        ASSERT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(',').toStdString();
+        ASSERT_EQ(fakes.messages->texts(),
+                  QStringList{TExcelIo::writtenText(session->excelIo().lastWorkbook())});
         const QList<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
         // The title, a blank line, the column titles, the record.
         ASSERT_EQ(sheet.size(), 4);

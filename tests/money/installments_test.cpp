@@ -264,7 +264,7 @@ TEST_P(InstallmentListTest, ExportsPrintsTheListAndTheReceiptAndAddsThroughTheSe
     Tfrmpaybystagesinfor list(*session);
     list.FormShow();
     list.ExcelClick();
-    ASSERT_TRUE(fakes.messages->empty()) << lastMessage().toStdString();
+    ASSERT_EQ(lastMessage(), TExcelIo::writtenText(session->excelIo().lastWorkbook()));
     const QList<QStringList> sheet = sheetRows(session->excelIo().lastWorkbook());
     // The title, a blank row, the field names, the rows.
     ASSERT_EQ(sheet.size(), 5u);

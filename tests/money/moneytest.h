@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "data/excelio.h"
 #include "data/iniio.h"
 #include "data/session.h"
 #include "support/fakes.h"

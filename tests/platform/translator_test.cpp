@@ -97,6 +97,13 @@ const TranslationCase kCases[] = {
      "select a from t order by a NULLS FIRST, b desc NULLS LAST, c asc NULLS FIRST, coalesce(d,0) desc NULLS "
      "LAST, "
      "e nulls last"},
+    // The order ends where a window of rows begins, in a subquery too.
+    {"OrderBeforeWindowPg", kPg,
+     "select a from t where a>=(select a from t order by a offset 0 rows fetch next 1 rows only) order by a "
+     "desc "
+     "offset 7 rows fetch next 7 rows only",
+     "select a from t where a>=(select a from t order by a NULLS FIRST offset 0 rows fetch next 1 rows only) "
+     "order by a desc NULLS LAST offset 7 rows fetch next 7 rows only"},
     {"DueRentals", kLite, "select * from [车辆出租] where [还车时间]<=#2008-05-17# and [状态]=\"未结算\"",
      "select * from 车辆出租 where 还车时间<='2008-05-17 00:00:00' and 状态='未结算'"},
     {"DueRentalsPg", kPg, "select * from [车辆出租] where [还车时间]<='2008-05-17' and [状态]='未结算'",

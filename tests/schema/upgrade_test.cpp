@@ -46,13 +46,14 @@ class UpgradeTest : public EngineTest {
                                 .arg(name, QString::fromUtf8(table), QString::fromUtf8(column)));
         }
     }
-    // Every index (and embedded trigger) of the database with its definition, as the engine's catalogue tells it.
+    // Every index (and embedded trigger) of the database with its definition, as the engine's catalogue tells
+    // it.
     QStringList indexes(db::Connection& c) {
         db::ResultBuffer result;
-        c.backend()->query(
-            isSqlite() ? "select name || ' ' || sql from sqlite_master where type in ('index','trigger') and sql is not null"
-                       : "select indexdef from pg_indexes where schemaname='public'",
-            {}, result);
+        c.backend()->query(isSqlite() ? "select name || ' ' || sql from sqlite_master where type in "
+                                        "('index','trigger') and sql is not null"
+                                      : "select indexdef from pg_indexes where schemaname='public'",
+                           {}, result);
         QStringList out;
         for (int r = 0; r < result.physicalRows(); ++r) out << db::ResultBuffer::text(result.cell(r, 0));
         out.sort();

@@ -345,7 +345,14 @@ class Translator {
             bool operand = true;
             switch (t.kind) {
                 case Tk::Word: {
-                    if (pg_) noteOrdering(i, &order);
+                    if (pg_) {
+                        // The list ends where the rows' window begins ("offset 0 rows fetch next 7 rows").
+                        if (order.active && (is(i, "offset") || is(i, "fetch") || is(i, "limit"))) {
+                            endOrderItem(&order);
+                            order.active = false;
+                        }
+                        noteOrdering(i, &order);
+                    }
                     const bool keyword = jet_ && isKeyword(i, end);
                     if (!keyword) {
                         beginOperand(&space, true);
