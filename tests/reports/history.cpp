@@ -285,9 +285,11 @@ void HistoryTest::insertHistory() {
     for (const Installment& i : kInstallments)
         insertRow("分期结算", {"关联合同", "结算日期", "结算金额"},
                   {text(i.contract), date(i.day), i.amount});
+    int reservationNumber = 0;  // reservation numbers are unique
     for (const Reservation& r : kReservations)
         insertRow("车辆预租", {"合同号", "押金", "登记日期"},
-                  {text("2024031500001"), r.deposit, date(r.registered)});
+                  {s(QStringLiteral("20240315%1").arg(++reservationNumber, 5, 10, QLatin1Char('0'))),
+                   r.deposit, date(r.registered)});
     for (const ViolationDeposit& v : kViolationDeposits)
         insertRow("违章押金", {"合同编号", "交纳日期", "交纳金额", "扣除金额", "已处理", "处理日期"},
                   {text(v.contract), date(v.taken), v.amount, v.deducted, boolean(v.processed),
