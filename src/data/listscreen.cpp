@@ -173,12 +173,19 @@ void ListScreen::GridDblClick() {
 
 void ListScreen::DeleteClick() {
     if (!query_->isOpen() || query_->isEmpty()) {
-        session_.messages().error(config_.deleteEmptyText);
+        if (config_.deleteEmptyIsWarning)
+            session_.messages().warning(config_.deleteEmptyText);
+        else
+            session_.messages().error(config_.deleteEmptyText);
         return;
     }
     if (!canDelete()) return;
     if (!session_.messages().confirm(config_.deleteQuestion)) return;
-    if (guarded([this] { deleteRecord(); })) refreshList();
+    if (!guarded([this] { deleteRecord(); })) return;
+    if (config_.afterDeleteSql.isEmpty())
+        refreshList();
+    else
+        reopen(config_.afterDeleteSql);
 }
 
 void ListScreen::deleteRecord() {

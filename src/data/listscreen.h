@@ -25,6 +25,7 @@ struct ListScreenConfig {
     QString
         showAllSql;  // set by "显示全部"/"刷新" and by a reread after deleting; empty: reopen the current SQL
     QString showAllCaption = QStringLiteral("显示全部");  // or "刷新"
+    QString afterDeleteSql;  // the reread after a deletion; empty: as "显示全部"
 
     // Query dialog ("查找"): mode 0: the table and the fields left out of the choice; mode 1: the tables, the
     // select list and the join condition.
@@ -48,6 +49,7 @@ struct ListScreenConfig {
     QString modifyEmptyText = QStringLiteral("数据为空，没有可以修改的对象！");
     bool modifyEmptyIsWarning = false;  // the box of modifyEmptyText: an error unless set
     QString deleteEmptyText = QStringLiteral("数据为空，没有可以删除的对象！");
+    bool deleteEmptyIsWarning = false;  // the box of deleteEmptyText: an error unless set
     QString deleteQuestion = QStringLiteral("您确信要删除此条纪录吗？");
     QString exportEmptyText = QStringLiteral("数据为空，没有可以导出的数据！");
 

@@ -26,6 +26,7 @@
 #include "money/amounts.h"
 #include "money/installments.h"
 #include "money/onaccountvoucher.h"
+#include "money/rankingcounters.h"
 #include "money/rentalpanels.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -252,9 +253,10 @@ void Tfrmpayment::SpeedButton1Click() {
         customerBox->showParty(session_, q.fieldByName(QStringLiteral("客户类型")).asString(),
                                q.fieldByName(QStringLiteral("客户编号")).asString());
         ListView1->clear();
-        for (const QString& plate : Lookups::SplitPlates(l.plates)) {
+        // The vehicles the ranking counters count at the return.
+        for (const QString& plate : money::RankingCounters::platesOf(l.plates)) {
             Vehicle v;
-            v.plate = plate.trimmed();
+            v.plate = plate;
             db::Dataset car(&session_.connection());
             car.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") +
                      sqlString(session_, v.plate));
@@ -507,32 +509,11 @@ bool Tfrmpayment::storeReturn(Action action, Money received, std::optional<Money
         rankingStage = true;
         const int n = static_cast<int>(l.vehicles.size());
         const std::vector<Money> shares = money::splitEvenly(settle ? newReceived : due, n);
-        const double hours = Lookups::HoursBetween(returned, l.start);
-        for (int i = 0; i < n; ++i) {
-            db::Dataset ranking(&connection);
-            ranking.open(QStringLiteral("select * from [租赁排名] where [记录日期]=") +
-                         sqlDate(session_, returned.date()) + QStringLiteral(" and [车牌号]=") +
-                         s(l.vehicles[static_cast<size_t>(i)].plate));
-            if (ranking.isEmpty()) {
-                ranking.append();
-                ranking.fieldByName(QStringLiteral("车牌号"))
-                    .setString(l.vehicles[static_cast<size_t>(i)].plate);
-                ranking.fieldByName(QStringLiteral("记录日期")).setDate(returned.date());
-                ranking.fieldByName(QStringLiteral("出租次数")).setInteger(1);
-                ranking.fieldByName(QStringLiteral("时长")).setValue(hours);
-                ranking.fieldByName(QStringLiteral("租金")).setMoney(shares[static_cast<size_t>(i)]);
-            } else {
-                ranking.first();
-                ranking.edit();
-                db::Field count = ranking.fieldByName(QStringLiteral("出租次数"));
-                count.setInteger(count.asInteger() + 1);
-                db::Field duration = ranking.fieldByName(QStringLiteral("时长"));
-                duration.setValue(duration.asFloat() + hours);
-                db::Field rent = ranking.fieldByName(QStringLiteral("租金"));
-                rent.setMoney(rent.asMoney() + shares[static_cast<size_t>(i)]);
-            }
-            ranking.post();
-        }
+        const double hours = money::RankingCounters::hoursOf(returned, l.start);
+        money::RankingCounters counters(session_);
+        for (int i = 0; i < n; ++i)
+            counters.addReturn(l.vehicles[static_cast<size_t>(i)].plate, returned.date(), hours,
+                               shares[static_cast<size_t>(i)]);
         rankingStage = false;
 
         if (settle && deposit)

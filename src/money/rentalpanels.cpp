@@ -33,7 +33,7 @@ void addPair(QGridLayout* grid, int& index, int perLine, const QString& label, Q
 
 }  // namespace
 
-CustomerInfoBox::CustomerInfoBox(QWidget* parent) : QGroupBox(QStringLiteral("客户信息"), parent) {
+CustomerInfoBox::CustomerInfoBox(const Options& options, QWidget* parent) : QGroupBox(options.title, parent) {
     auto* grid = new QGridLayout(this);
     nameEdit = rental::makeDisplay(this);
     sexEdit = rental::makeDisplay(this);
@@ -43,13 +43,22 @@ CustomerInfoBox::CustomerInfoBox(QWidget* parent) : QGroupBox(QStringLiteral("�
     int i = 0;
     addPair(grid, i, 3, QStringLiteral("姓名"), nameEdit);
     addPair(grid, i, 3, QStringLiteral("性别"), sexEdit);
-    addPair(grid, i, 3, QStringLiteral("类型"), typeEdit);
+    if (options.contact) {
+        phoneEdit = rental::makeDisplay(this);
+        mailEdit = rental::makeDisplay(this);
+        addPair(grid, i, 3, QStringLiteral("联系电话"), phoneEdit);
+        addPair(grid, i, 3, QStringLiteral("类型"), typeEdit);
+        addPair(grid, i, 3, QStringLiteral("电子信箱"), mailEdit, 2);
+    } else {
+        addPair(grid, i, 3, QStringLiteral("类型"), typeEdit);
+    }
     addPair(grid, i, 3, QStringLiteral("证件"), idKindEdit);
     addPair(grid, i, 3, QStringLiteral("证件号码"), idNumberEdit, 2);
 }
 
 void CustomerInfoBox::clear() {
-    for (QLineEdit* e : {nameEdit, sexEdit, typeEdit, idKindEdit, idNumberEdit}) e->clear();
+    for (QLineEdit* e : {nameEdit, sexEdit, typeEdit, idKindEdit, idNumberEdit, phoneEdit, mailEdit})
+        if (e) e->clear();
 }
 
 bool CustomerInfoBox::showParty(Session& session, const QString& type, const QString& number) {
@@ -61,6 +70,8 @@ bool CustomerInfoBox::showParty(Session& session, const QString& type, const QSt
     sexEdit->setText(party->sex);
     idKindEdit->setText(party->idKind);
     idNumberEdit->setText(party->idNumber);
+    if (phoneEdit) phoneEdit->setText(party->phone);
+    if (mailEdit) mailEdit->setText(party->mail);
     return true;
 }
 

@@ -25,11 +25,17 @@ class Dataset;
 // entry, amount boxes, button rows, and the way they report a refused or failed action.
 namespace money {
 
-// "客户信息": 姓名, 性别, 类型, 证件, 证件号码 of the party a rental names.
+// "客户信息": 姓名, 性别, 类型, 证件, 证件号码 of the party a rental names; with contact also 联系电话 and
+// 电子信箱.
 class CustomerInfoBox : public QGroupBox {
     Q_OBJECT
   public:
-    explicit CustomerInfoBox(QWidget* parent = nullptr);
+    struct Options {
+        QString title = QStringLiteral("客户信息");
+        bool contact = false;
+    };
+    explicit CustomerInfoBox(QWidget* parent = nullptr) : CustomerInfoBox(Options(), parent) {}
+    CustomerInfoBox(const Options& options, QWidget* parent = nullptr);
 
     // Shows the party of the rental (a member for type "会员", a customer otherwise); 类型 shows the type
     // text. False (the party's boxes left empty) when there is no such party. Throws db::DbError.
@@ -41,6 +47,8 @@ class CustomerInfoBox : public QGroupBox {
     QLineEdit* typeEdit;
     QLineEdit* idKindEdit;
     QLineEdit* idNumberEdit;
+    QLineEdit* phoneEdit = nullptr;  // with Options::contact
+    QLineEdit* mailEdit = nullptr;   // with Options::contact
 };
 
 // "租赁信息": 租赁时间 (租车时间 至 还车时间, "yyyy-MM-dd hh:mm"), 租赁类型, 租赁模式, 配备司机, 已付押金,

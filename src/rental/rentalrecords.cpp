@@ -97,6 +97,7 @@ std::vector<VehicleRecord> readVehicles(Session& session, const QStringList& pla
             v.status = text(query, "状态");
             v.mileage = text(query, "里程");
             v.dailyLimit = text(query, "日限里程");
+            v.picture = text(query, "图片路径").trimmed();
         }
         vehicles.push_back(v);
         query.close();

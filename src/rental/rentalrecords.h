@@ -65,6 +65,7 @@ struct VehicleRecord {
     QString status;      // 状态
     QString mileage;     // 里程
     QString dailyLimit;  // 日限里程
+    QString picture;     // 图片路径
     bool found = false;  // false: no vehicle has the plate (only the plate is filled)
 };
 // Each plate read with "select * from [车辆档案] where [车牌号]=" s(plate), in order.

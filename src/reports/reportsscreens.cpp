@@ -2,8 +2,11 @@
 
 #include "data/commandregistry.h"
 #include "reports/accountdlg.h"
+#include "reports/bleasecancelfinddlg.h"
+#include "reports/bleasefinddlg.h"
 #include "reports/carcostdlg.h"
 #include "reports/fleetcalendardlg.h"
+#include "reports/leasecarfinddlg.h"
 #include "reports/partyranking.h"
 #include "reports/showgradedlg.h"
 
@@ -13,6 +16,9 @@ void registerReportsScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrmshowgrade>(QStringLiteral("Tfrmshowgrade"));
     registry.registerDialog<Tfrmviprentstat>(QStringLiteral("Tfrmviprentstat"));
     registry.registerDialog<Tfrmcusrentstat>(QStringLiteral("Tfrmcusrentstat"));
+    registry.registerDialog<Tfrmleasecarfind>(QStringLiteral("Tfrmleasecarfind"));
+    registry.registerDialog<Tfrmbleasefind>(QStringLiteral("Tfrmbleasefind"));
+    registry.registerDialog<Tfrmbleasecancelfind>(QStringLiteral("Tfrmbleasecancelfind"));
     // The calendar opens rentals, reservations and rent-out through the same commands.
     CommandRegistry* commands = &registry;
     registry.registerScreen(

@@ -165,13 +165,16 @@ TEST_F(MainWindowTest, ScreensArriveByRegistration) {
     // The account screens as if not built yet.
     main->registry().registerScreen(QStringLiteral("Tfrmaccount"), nullptr);
     main->registry().registerScreen(QStringLiteral("Tfrmcarcost"), nullptr);
-    for (const char* item : {"系统管理/管理员设置", "系统管理/读写卡器端口设置", "数据维护/修改口令",
-                             "数据维护/数据备份", "系统管理/退出", "系统管理/系统初始化", "车辆管理/车辆入库",
-                             "人员管理/会员档案", "人员管理/客户档案", "人员管理/司机档案",
-                             "车辆管理/车辆加油", "系统查询/车保明细查询", "系统管理/提醒设置", "租车管理/车辆出租",
-                             "租车管理/车辆预租", "租车管理/车辆续租", "租车管理/预租取消", "系统管理/合同设置",
-                             "租车管理/还车结算"})
-        EXPECT_TRUE(main->menuItem(QString::fromUtf8(item))->isEnabled()) << item;
+    // Every other command has its screen or its operation, and its menu items and buttons are enabled.
+    CommandRegistry& r = main->registry();
+    for (const QString& name : r.names()) {
+        const QString formClass = r.find(name)->preset.formClass;
+        const bool taken =
+            formClass == QStringLiteral("Tfrmaccount") || formClass == QStringLiteral("Tfrmcarcost");
+        EXPECT_EQ(r.isAvailable(name), !taken) << name.toStdString();
+        for (const QAction* action : r.actions(name))
+            EXPECT_EQ(action->isEnabled(), !taken) << name.toStdString();
+    }
     for (const char* item : {"账目统计/今日账目"})
         EXPECT_FALSE(main->menuItem(QString::fromUtf8(item))->isEnabled()) << item;
     EXPECT_FALSE(main->toolButton(QStringLiteral("账目统计/本周账目"))->isEnabled());

@@ -34,6 +34,7 @@ Qt::Alignment horizontal(Align align) {
 }
 
 QString withColon(const QString& label) {
+    if (label.isEmpty()) return label;  // a value without a label (a filler cell)
     if (label.endsWith(QStringLiteral("：")) || label.endsWith(QLatin1Char(':'))) return label;
     return label + QStringLiteral("：");
 }

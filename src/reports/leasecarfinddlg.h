@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include "reports/rentalqueryscreen.h"
+
+class QAction;
+class QMenu;
+
+// "租出车辆查询": every rental with its party, vehicles and drivers, and the rental operations started from
+// it: rent-out, renewal, return and settlement and modification (each reloads this list after it stored), the
+// deletion of a rental with what belongs to it, and the reprint of its receipt or on-account voucher. The
+// read-only variant hides "出租", "续租", "还车结算", "修改" and "删除".
+class Tfrmleasecarfind : public RentalQueryScreen {
+    Q_OBJECT
+  public:
+    explicit Tfrmleasecarfind(Session& session, QWidget* parent = nullptr);
+    ~Tfrmleasecarfind() override;
+
+    static ListScreenConfig config();
+
+    QPushButton* leaseButton;    // 出租
+    QPushButton* reletButton;    // 续租
+    QPushButton* paymentButton;  // 还车结算
+    QMenu* printMenu;
+    QAction* printReportAction;   // 打印报表
+    QAction* printReceiptAction;  // 打印收据
+
+  public slots:
+    void LeaseClick();
+    void ReletClick();
+    void PaymentClick();
+    void PrintReportClick();
+    void PrintReceiptClick();
+
+  protected:
+    void modifyRecord() override;
+    bool canDelete() override;
+    void deleteRecord() override;
+};
