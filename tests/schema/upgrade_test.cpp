@@ -133,6 +133,32 @@ TEST_P(UpgradeTest, DuplicateNumbersAreReportedAndNothingIsUpgraded) {
     EXPECT_EQ(schema::upgradeDatabase(conn()).to, schema::currentVersion());
 }
 
+// An embedded database made before the value guards gets them: stored amounts and dates are mended to the
+// stored form, and a date no guard can mend stops the step with the database left at the version before.
+TEST_P(UpgradeTest, StoredValuesOfAnOldFileAreMendedOrReported) {
+    if (!isSqlite()) GTEST_SKIP() << "the server's column types have always kept these values";
+    makeVersionZero(conn());
+    conn().executeNative(
+        "insert into 车辆出租 (合同号,押金,登记日期) values ('2024031500001',12.34567,'2024-3-5')");
+    conn().executeNative(
+        "insert into 车辆出租 (合同号,押金,登记日期) values ('2024031500002',1,'2007-02-29')");
+    try {
+        schema::upgradeDatabase(conn());
+        FAIL() << "an invalid stored date was upgraded";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("数据库不能从版本1升级到版本2")) << e.message().toStdString();
+    }
+    EXPECT_EQ(schema::storedVersion(conn()), 1);
+
+    conn().executeNative("update 车辆出租 set 登记日期='2007-02-28' where 合同号='2024031500002'");
+    EXPECT_EQ(schema::upgradeDatabase(conn()).to, schema::currentVersion());
+    db::Dataset ds(&conn());
+    ds.open("select 押金, 登记日期 from 车辆出租 where 合同号=" + s("2024031500001"));
+    EXPECT_EQ(ds.text(0, 0), QStringLiteral("12.3457"));
+    EXPECT_EQ(ds.field(1).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_THROW(conn().execute("update 车辆出租 set 押金=1e15"), db::DbError);
+}
+
 // A database a newer program has upgraded is refused; the program's version is not written over it.
 TEST_P(UpgradeTest, ANewerDatabaseIsRefused) {
     const int newer = schema::currentVersion() + 1;
