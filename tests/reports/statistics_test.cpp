@@ -40,21 +40,7 @@ class StatisticsTest : public HistoryTest {
         }
         return sum;
     }
-    // Every row of a statement, numbers as exact amounts.
-    QStringList rowsOf(const QString& sql) {
-        db::Dataset q(&conn());
-        q.open(sql);
-        QStringList out;
-        for (int r = 0; r < q.recordCount(); ++r) {
-            q.moveTo(r);
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells << (db::isNumeric(q.fieldDef(c).type) ? q.field(c).asMoney().toString()
-                                                            : q.field(c).asString());
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList rowsOf(const QString& sql) { return amountRowTexts(conn(), sql); }
 };
 
 const std::optional<DayRange> kUnbounded;

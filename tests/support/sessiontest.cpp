@@ -26,6 +26,20 @@ QStringList rowTexts(db::Connection& connection, const QString& sql) {
     return out;
 }
 
+QStringList amountRowTexts(db::Connection& connection, const QString& sql) {
+    db::Dataset q(&connection);
+    q.open(sql);
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            cells << (db::isNumeric(q.fieldDef(c).type) ? q.field(c).asMoney().toString()
+                                                        : q.field(c).asString());
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 void SessionTest::makeSession(const QString& executableDir) {
     session = std::make_unique<Session>(fakes.services(),
                                         executableDir.isEmpty() ? QDir::tempPath() : executableDir);

@@ -14,6 +14,8 @@ void attachSession(Session& session, const QString& connectionString, db::Engine
 
 // The rows of a query, each as its column texts joined by "|".
 QStringList rowTexts(db::Connection& connection, const QString& sql);
+// The same with numbers as exact amounts ("1249.5", "0"), as the statistics' figures are compared.
+QStringList amountRowTexts(db::Connection& connection, const QString& sql);
 
 // A session on the test's database for the screen tests, with the right to modify and delete. Services are
 // the scripted fakes; a test may replace one of them before the session is made by overriding SetUp and
