@@ -24,8 +24,8 @@ struct ScreenChoice {
     // 合同号 and the first of them current; a screen working on one contract loads it as if it had been
     // entered.
     QString contract;
-    // Vehicles to list at the start, in order, as if each plate had been entered in the screen's plate box
-    // (rent-out and reservation: looked up and charged as usual).
+    // Vehicles to rent or reserve (rent-out and reservation: the first is put in the plate box, to be
+    // listed and charged as usual once the rate kind and the period are chosen).
     QStringList plates;
     // The start of the period (rent-out and reservation: 租车时间, date and time). Invalid: the screen's own
     // default.

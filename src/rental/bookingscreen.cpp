@@ -311,7 +311,20 @@ void BookingScreen::formShow() {
     depositEdit->setText(QStringLiteral("0"));
     printButton->setEnabled(false);
     showExtra();
+    if (choice_.start.isValid()) {
+        startDateBox->setValue(choice_.start.date());
+        startTimeBox->setValue(choice_.start.time());
+    }
+    if (!choice_.plates.isEmpty()) {
+        if (choice_.plates.size() > 1) multiRadio->setChecked(true);
+        plateEdit->setText(choice_.plates.first());
+        rateKindBox->setFocus();
+    }
     lockTimer->start();
+}
+
+void BookingScreen::applyPreset(const ScreenPreset& preset) {
+    choice_ = preset.choice;
 }
 
 void BookingScreen::PartyKindClick() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "data/commandregistry.h"
 #include "platform/db/money.h"
 #include "rental/bookingstore.h"
 #include "rental/chosemotormandlg.h"
@@ -31,7 +32,7 @@ class TimeBox;
 // picked or added on the spot), the vehicle entry with the charges of each vehicle, the calculation mode and
 // the two totals, the rate kind and the period (locked while vehicles are listed), the driver list, the
 // checks of a save, the save itself in one transaction, and the two states editing and saved.
-class BookingScreen : public rental::ShownOnce, public PickerCaller {
+class BookingScreen : public rental::ShownOnce, public PickerCaller, public PresetScreen {
     Q_OBJECT
   public:
     // How the two screens differ in what they share.
@@ -99,6 +100,10 @@ class BookingScreen : public rental::ShownOnce, public PickerCaller {
     QString pickerTag() const override { return kind_.pickerTag; }
     QString driverListTag() const override { return kind_.driverListTag; }
     bool memberSelected() const override;
+
+    // Opened for a vehicle and a start (the fleet calendar's free day): the start is filled in and the plate
+    // put in the plate box, listed and charged once the operator has chosen the rate kind and the return.
+    void applyPreset(const ScreenPreset& preset) override;
     void partyChosen(const QString& number, bool member) override;
     void vehicleChosen(const QString& plate) override;
     void driversChosen(const QString& names) override;
@@ -174,6 +179,7 @@ class BookingScreen : public rental::ShownOnce, public PickerCaller {
     Session& session_;
     Kind kind_;
     ListScreen* list_ = nullptr;
+    ScreenChoice choice_;  // what the opening command chose, filled in at the first show
     QVBoxLayout* topArea_;
     QVBoxLayout* bottomArea_;
     QPointer<Tfrmchosemotorman> driverList_;

@@ -104,6 +104,30 @@ TEST_P(LeaseCarTest, ChargesFollowRateKindAndPeriod) {
     EXPECT_TRUE(fakes.messages->empty()) << joinedMessages().toStdString();
 }
 
+// Opened from a free day of the fleet calendar: the start and the plate are filled in; once the rate kind and
+// the return are chosen, Enter in the plate box lists and charges the vehicle as usual.
+TEST_P(LeaseCarTest, OpenedForAVehicleAndAStart) {
+    ScreenPreset preset;
+    preset.choice.plates = {QStringLiteral("京A1002")};
+    preset.choice.start = QDateTime(QDate(2008, 5, 12), QTime(9, 0));
+    Tfrmleasecar opened(*session);
+    opened.applyPreset(preset);
+    opened.FormShow();
+    EXPECT_EQ(opened.startDateBox->value(), QDate(2008, 5, 12));
+    EXPECT_EQ(opened.startTimeBox->value(), QTime(9, 0));
+    EXPECT_EQ(opened.plateEdit->text(), QStringLiteral("京A1002"));
+    EXPECT_EQ(opened.vehicleList->topLevelItemCount(), 0);
+
+    opened.rateKindBox->setCurrentIndex(opened.rateKindBox->findText(QStringLiteral("日租")));
+    opened.endDateBox->setValue(QDate(2008, 5, 14));
+    opened.endTimeBox->setValue(QTime(21, 0));
+    opened.PlateEditReturn();
+    ASSERT_EQ(opened.vehicleList->topLevelItemCount(), 1);
+    EXPECT_EQ(opened.vehicleList->topLevelItem(0)->text(0), QStringLiteral("京A1002"));
+    EXPECT_EQ(opened.rentEdit->text(), QStringLiteral("500"));
+    EXPECT_TRUE(fakes.messages->empty()) << joinedMessages().toStdString();
+}
+
 // Single vehicle: a second plate replaces the first and restarts the totals. Several vehicles add up, a
 // removed one takes its charges with it; in manual mode the totals stay as typed; back in automatic mode
 // they are recomputed. A listed vehicle locks the rate kind and the period.
