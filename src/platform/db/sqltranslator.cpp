@@ -78,7 +78,7 @@ class Translator {
         if (toks_.isEmpty()) fail(QStringLiteral("语句为空"));
         TranslatedStatement result;
         if (administration(&result)) return result;
-        out_.reserve(n_ + n_ / 8 + 16);
+        out_.reserve(2 * n_ + 16);  // date functions and guards lengthen the text
         emitRange(0, static_cast<int>(toks_.size()), true);
         result.sql = std::move(out_);
         return result;
