@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sqlitefunctions.h"
 #include "schema/schema.h"
 
 namespace {
@@ -145,8 +146,16 @@ struct BulkTable {
     std::function<void(const RowWriter&)> produce;
 };
 
+// Register rows a day: 90 fuel, 18 servicing, 18 repairs, 32 insurance, 18 violations and 4 accidents, 180 in
+// all, so that the fleet lists read from 1,000,000 register rows over the history.
+constexpr int kFuelPerDay = 90;
+
+int historyDays(const LargeDbSize& size) {
+    return (size.rentals - 1) / 180 + 1;
+}
+
 std::vector<BulkTable> statisticsTables(const LargeDbSize& size) {
-    const int days = (size.rentals - 1) / 180 + 1;
+    const int days = historyDays(size);
     const QDate first(2005, 1, 1);
     // n rows a day, each written by row(day, k).
     auto daily = [=](int n, std::function<QStringList(const QDate&, int)> row) {
@@ -216,31 +225,32 @@ std::vector<BulkTable> statisticsTables(const LargeDbSize& size) {
                  })});
     t.push_back({QStringLiteral("加油登记"),
                  {"车牌号", "登记日期", "加油日期", "总费用"},
-                 daily(50, [=](const QDate& d, int k) {
-                     return QStringList{vehicle(d, k), day(d), day(d), QString::number(200 + k)};
+                 daily(kFuelPerDay, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k), day(d), day(d), QString::number(200 + k % 50)};
                  })});
     t.push_back({QStringLiteral("车辆保养"),
                  {"车牌号", "登记日期", "保养日期", "费用"},
-                 daily(10, [=](const QDate& d, int k) {
-                     return QStringList{vehicle(d, k + 50), day(d), day(d), QString::number(300 + k)};
+                 daily(18, [=](const QDate& d, int k) {
+                     return QStringList{vehicle(d, k + 50), day(d), day(d), QString::number(300 + k % 10)};
                  })});
-    t.push_back({QStringLiteral("维修登记"),
-                 {"车牌号", "登记日期", "维修日期", "总费用"},
-                 daily(10, [=](const QDate& d, int k) {
-                     return QStringList{vehicle(d, k + 60), day(d), day(d), QString::number(800 + k * 10)};
-                 })});
+    t.push_back(
+        {QStringLiteral("维修登记"),
+         {"车牌号", "登记日期", "维修日期", "总费用"},
+         daily(18, [=](const QDate& d, int k) {
+             return QStringList{vehicle(d, k + 60), day(d), day(d), QString::number(800 + k % 10 * 10)};
+         })});
     t.push_back({QStringLiteral("车辆保险"),
                  {"上保车辆", "投保日期", "交纳保金"},
-                 daily(18, [=](const QDate& d, int k) {
+                 daily(32, [=](const QDate& d, int k) {
                      return QStringList{vehicle(d, k + 70), day(d), QStringLiteral("2400")};
                  })});
     t.push_back({QStringLiteral("违章登记"),
                  {"车牌号", "登记日期", "罚款金额"},
-                 daily(10, [=](const QDate& d, int k) {
+                 daily(18, [=](const QDate& d, int k) {
                      return QStringList{vehicle(d, k + 90), day(d), QStringLiteral("200")};
                  })});
     t.push_back(
-        {QStringLiteral("事故登记"), {"车牌号", "登记日期", "保外差额"}, daily(2, [=](const QDate& d, int k) {
+        {QStringLiteral("事故登记"), {"车牌号", "登记日期", "保外差额"}, daily(4, [=](const QDate& d, int k) {
              return QStringList{vehicle(d, k + 95), day(d), QStringLiteral("1500")};
          })});
     return t;
@@ -291,6 +301,7 @@ void generateSqlite(const LargeDbSize& size) {
     }
     sqlite3* handle = nullptr;
     sqlite3_open_v2(partial.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    db::installSqliteFunctions(handle);  // the schema's value guards call them
     sqlite3_exec(handle, "pragma synchronous=off; begin", nullptr, nullptr, nullptr);
     sqliteBulk(handle, QStringLiteral("车辆档案"), kVehicleColumns,
                [&](const RowWriter& w) { vehicles(size.vehicles, w); });
@@ -383,6 +394,7 @@ void addStatisticsSqlite(const LargeDbSize& size) {
     std::fprintf(stderr, "adding the books to %s ...\n", qPrintable(sqliteFile()));
     sqlite3* handle = nullptr;
     sqlite3_open_v2(sqliteFile().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    db::installSqliteFunctions(handle);
     sqlite3_exec(handle, "pragma synchronous=off; begin", nullptr, nullptr, nullptr);
     for (const BulkTable& t : statisticsTables(size)) {
         sqlite3_exec(handle, ("delete from " + t.table).toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -470,8 +482,10 @@ QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size) 
             if (statement.startsWith(QStringLiteral("create index ")))
                 c.executeNative(QStringLiteral("create index if not exists ") + statement.mid(13));
     }
-    // The books are written in one transaction, so counters present means all of them are.
-    if (countOf(connection, QStringLiteral("租赁排名")) <= 0) {
+    // The books are written in one transaction, so counters present means all of them are; a database made
+    // with fewer register rows a day gets them again.
+    if (countOf(connection, QStringLiteral("租赁排名")) <= 0 ||
+        countOf(connection, QStringLiteral("加油登记")) != qint64{historyDays(size)} * kFuelPerDay) {
         if (engine == db::EngineKind::SQLite)
             addStatisticsSqlite(size);
         else
