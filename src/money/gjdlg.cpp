@@ -210,7 +210,8 @@ void Tfrmgj::BitBtn1Click() {
         stored = true;
     });
     if (!ran || !stored) return;
-    stored_ = money::ReceiptPart{contract, plates_, received.toString()};
+    // The receipt is for the money handed over now; installments had their own receipts.
+    stored_ = money::ReceiptPart{contract, plates_, (received - before).toString()};
     received_.reset();
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(true);

@@ -111,7 +111,7 @@ TEST_P(OnAccountTest, RefusesAmountsThatAreNotNumbersAndARentalNoLongerOnAccount
 }
 
 // A rental paid in stages: what installments paid stays counted there, the money received now is one more
-// installment.
+// installment, and the receipt is for that money.
 TEST_P(OnAccountTest, RecordsTheMoneyReceivedNowAsAnInstallmentOfARentalPaidInStages) {
     conn().execute("update 车辆出租 set 实收金额=200,分期结算=" + trueLiteral());
     installment("2024031000001", "2024-03-12", "200");
@@ -127,6 +127,8 @@ TEST_P(OnAccountTest, RecordsTheMoneyReceivedNowAsAnInstallmentOfARentalPaidInSt
     EXPECT_EQ(rows("select 结算日期,结算金额 from 分期结算 order by 结算日期"),
               QStringList({"2024-03-12|200", "2024-03-15|1050"}));
     EXPECT_EQ(rows("select 状态,实收金额 from 车辆出租"), QStringList{"已结算|1250"});
+    f->BitBtn2Click();
+    EXPECT_EQ(fakes.report->last().fields.value("金额"), QStringLiteral("￥1050元"));
 }
 
 KT_BOTH_ENGINES(OnAccountTest);
