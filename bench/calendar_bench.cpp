@@ -16,7 +16,6 @@
 #include "platform/db/connection.h"
 #include "reports/fleetcalendarmodel.h"
 #include "reports/fleetcalendarpaint.h"
-#include "schema/schema.h"
 
 namespace {
 
@@ -34,25 +33,12 @@ class FixedClock : public ui::Clock {
     QDateTime now() const override { return kNow; }
 };
 
-// The indexes the calendar's range query needs, on a large database generated before they were in the
-// schema (the step an upgrade of an existing database takes).
-void addCalendarIndexes(db::Connection& connection) {
-    for (QString statement : schema::createStatements(connection.engine()))
-        if (statement.startsWith(QLatin1String("create index")) &&
-            (statement.contains(QStringLiteral("车辆出租_车牌号_实际还车时间")) ||
-             statement.contains(QStringLiteral("车辆出租_租赁类型_实际还车时间")) ||
-             statement.contains(QStringLiteral("车辆预租_车牌号_还车时间")) ||
-             statement.contains(QStringLiteral("车辆预租_租赁类型_还车时间"))))
-            connection.executeNative(statement.replace(QStringLiteral("create index"),
-                                                       QStringLiteral("create index if not exists")));
-}
-
 std::unique_ptr<Session> openSession(db::EngineKind engine) {
     Services services = Services::real();
     services.clock = std::make_shared<FixedClock>();
     auto session = std::make_unique<Session>(services, QStringLiteral("/tmp"));
-    session->connection().open(largeDatabase(engine));
-    addCalendarIndexes(session->connection());
+    // The database with the whole books: reservations too, and the schema's indexes.
+    session->connection().open(largeStatisticsDatabase(engine));
     const bool access = engine == db::EngineKind::SQLite;
     session->bast().SetDBObject(access ? pAccess : pMSSQL);
     session->StrDelim = session->bast().StrDelimiter();
