@@ -13,10 +13,15 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <map>
 
 #include "data/commandregistry.h"
 #include "data/excelio.h"
+#include "platform/ui/datebox.h"
+#include "platform/ui/timebox.h"
+#include "rental/leasecardlg.h"
+#include "rental/rentalscreens.h"
 #include "reports/fleetcalendardlg.h"
 #include "reports/fleetcalendarmodel.h"
 #include "reports/fleetcalendarpaint.h"
@@ -96,8 +101,9 @@ class FleetCalendarTest : public SessionTest {
             s(QStringLiteral("单车租赁")) + "," + d(start) + "," + d(due) + ")");
     }
 
-    // The counter's month: returned, overdue, on account, several vehicles, a reservation over a rental, a
-    // rental across the month's start, a return at midnight, and plates that only look alike.
+    // The counter's month: returned, overdue, on account, several vehicles, a reservation over a rental, two
+    // rentals over each other, two reservations over each other, a rental across the month's start, a return
+    // at midnight, and plates that only look alike.
     void counterMonth() {
         party("客户档案", "客户编号", "000001", "张三");
         party("会员档案", "会员编号", "000002", "李四");
@@ -114,6 +120,10 @@ class FleetCalendarTest : public SessionTest {
         rental("2024030800001", "京A2/", "2024-03-08 09:00", "2024-03-12 09:00", "", "未结算");
         rental("2024031000001", "京A3/京A4/", "2024-03-10 08:00", "2024-03-13 08:00", "2024-03-13 20:00",
                "挂帐", "会员", "000002");
+        rental("2024030200001", "京A4/", "2024-03-02 09:00", "2024-03-06 09:00", "2024-03-05 12:00",
+               "已结算");
+        rental("2024030400001", "京A4/", "2024-03-04 14:00", "2024-03-07 09:00", "2024-03-07 09:00", "挂帐",
+               "会员", "000002");
         rental("2024032800001", "京A3/", "2024-03-28 08:00", "2024-03-29 00:00", "2024-03-29 00:00",
                "已结算");
         rental("2024022600001", "京A5/", "2024-02-26 10:00", "2024-03-02 10:00", "2024-03-02 09:00",
@@ -122,6 +132,8 @@ class FleetCalendarTest : public SessionTest {
                "已结算");
         rental("2024031400001", "京A6/", "2024-03-14 09:00", "2024-03-18 09:00", "", "未结算");
         reservation("2024031200001", "京A6/", "2024-03-17 09:00", "2024-03-19 09:00");
+        reservation("2024031300001", "京A5/", "2024-03-22 09:00", "2024-03-25 09:00");
+        reservation("2024031300002", "京A5/", "2024-03-24 18:00", "2024-03-27 09:00", "普通", "000001");
         rental("2024032500001", "临京A1/京A7/", "2024-03-25 09:00", "2024-03-27 10:00", "2024-03-27 10:00",
                "已结算");
         reservation("2024040100001", "京A7/", "2024-04-01 09:00", "2024-04-03 09:00");
@@ -160,8 +172,14 @@ TEST_P(FleetCalendarTest, MonthShowsEachVehiclesBarsAndMarks) {
         {"京A1", {{1, 4, "R:2024030100001:已结算@0"}, {20, 22, "B:2024031000001@0"}}},
         {"京A2", {{8, 12, "R:2024030800001:未结算@0"}, {12, 15, "O:2024030800001@0"}}},
         {"京A3", {{10, 13, "R:2024031000001:挂帐@0"}, {28, 28, "R:2024032800001:已结算@0"}}},
-        {"京A4", {{10, 13, "R:2024031000001:挂帐@0"}}},
-        {"京A5", {{1, 2, "R:2024022600001:部分结算@0"}}},
+        {"京A4",
+         {{2, 5, "R:2024030200001:已结算@0!"},
+          {4, 7, "R:2024030400001:挂帐@1!"},
+          {10, 13, "R:2024031000001:挂帐@0"}}},
+        {"京A5",
+         {{1, 2, "R:2024022600001:部分结算@0"},
+          {22, 25, "B:2024031300001@0!"},
+          {24, 27, "B:2024031300002@1!"}}},
         {"京A6", {{14, 18, "R:2024031400001:未结算@0!"}, {17, 19, "B:2024031200001@1!"}}},
         {"京A7", {{20, 20, "验"}, {25, 27, "R:2024032500001:已结算@0"}}},
     };
@@ -178,6 +196,8 @@ TEST_P(FleetCalendarTest, MonthShowsEachVehiclesBarsAndMarks) {
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("京A1"));
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("越野车"));
     EXPECT_EQ(model.data(model.index(1, 3)).toString(), QStringLiteral("租出"));
+    EXPECT_EQ(model.vehicle(3).lanes, 2);
+    EXPECT_EQ(model.vehicle(4).lanes, 2);
     EXPECT_EQ(model.vehicle(5).lanes, 2);
     EXPECT_EQ(model.vehicle(0).lanes, 1);
 
@@ -191,6 +211,15 @@ TEST_P(FleetCalendarTest, MonthShowsEachVehiclesBarsAndMarks) {
                                          "租期：2024-03-20 09:00 至 2024-03-22 09:00"));
     EXPECT_TRUE(tip(1, 14).startsWith(QStringLiteral("合同号：2024030800001（出租，未结算，已超期）")));
     EXPECT_TRUE(tip(5, 17).contains(QStringLiteral("时间重叠")));
+    // Two rentals, or two reservations, over each other: both named, each as overlapping.
+    EXPECT_EQ(tip(3, 5), QStringLiteral("合同号：2024030200001（出租，已结算，时间重叠）\n客户：张三\n"
+                                        "租期：2024-03-02 09:00 至 2024-03-05 12:00\n\n"
+                                        "合同号：2024030400001（出租，挂帐，时间重叠）\n客户：李四\n"
+                                        "租期：2024-03-04 14:00 至 2024-03-07 09:00"));
+    EXPECT_EQ(tip(4, 24), QStringLiteral("合同号：2024031300001（预租，时间重叠）\n客户：李四\n"
+                                         "租期：2024-03-22 09:00 至 2024-03-25 09:00\n\n"
+                                         "合同号：2024031300002（预租，时间重叠）\n客户：张三\n"
+                                         "租期：2024-03-24 18:00 至 2024-03-27 09:00"));
     EXPECT_EQ(tip(6, 20), QStringLiteral("下次验车：2024-03-20"));
     EXPECT_FALSE(model.data(model.index(6, model.columnOfDay(march(16))), Qt::ToolTipRole).isValid());
 
@@ -423,7 +452,7 @@ TEST_P(FleetCalendarTest, DoubleClicksOpenTheScreens) {
     EXPECT_EQ(p.formClass, QStringLiteral("Tfrmleasecarfind"));
     EXPECT_EQ(p.choice.contract, QStringLiteral("2024030800001"));
 
-    p = doubleClick(3, 12);  // several vehicles: the rental from either row
+    p = doubleClick(3, 12, 0.5, 0.3);  // several vehicles: the rental from either row
     EXPECT_EQ(p.choice.contract, QStringLiteral("2024031000001"));
     EXPECT_EQ(p.formClass, QStringLiteral("Tfrmleasecarfind"));
 
@@ -432,6 +461,14 @@ TEST_P(FleetCalendarTest, DoubleClicksOpenTheScreens) {
     p = doubleClick(5, 17, 0.5, 0.7);
     EXPECT_EQ(p.formClass, QStringLiteral("Tfrmbleasefind"));
     EXPECT_EQ(p.choice.contract, QStringLiteral("2024031200001"));
+    // Two rentals, or two reservations, over each other: each lane opens its own (late on the day the later
+    // one starts).
+    EXPECT_EQ(doubleClick(3, 4, 0.9, 0.3).choice.contract, QStringLiteral("2024030200001"));
+    EXPECT_EQ(doubleClick(3, 4, 0.9, 0.7).choice.contract, QStringLiteral("2024030400001"));
+    EXPECT_EQ(doubleClick(4, 24, 0.9, 0.3).choice.contract, QStringLiteral("2024031300001"));
+    p = doubleClick(4, 24, 0.9, 0.7);
+    EXPECT_EQ(p.formClass, QStringLiteral("Tfrmbleasefind"));
+    EXPECT_EQ(p.choice.contract, QStringLiteral("2024031300002"));
 
     p = doubleClick(6, 16);
     EXPECT_EQ(p.formClass, QStringLiteral("Tfrmleasecar"));
@@ -463,6 +500,42 @@ TEST_P(FleetCalendarTest, DoubleClicksOpenTheScreens) {
     EXPECT_FALSE(alone.CalendarDblClick(alone.view()->visualRect(free).center()));
     ASSERT_FALSE(fakes.messages->empty());
     EXPECT_EQ(fakes.messages->last().text, QStringLiteral("“车辆出租”暂时无法打开！"));
+}
+
+// A free day opens the rent-out screen itself, registered as the main window registers it: at its first show
+// the vehicle is in its plate box (not yet listed) and the day, at the time of now, is its start.
+TEST_P(FleetCalendarTest, FreeDayOpensTheRentOutScreenFilledIn) {
+    counterMonth();
+    CommandRegistry registry(*session, nullptr);
+    CommandEntry rentOut;
+    rentOut.name = QStringLiteral("车辆出租");
+    rentOut.preset.formClass = QStringLiteral("Tfrmleasecar");
+    rentOut.preset.caption = QStringLiteral("车辆出租");
+    registry.add(rentOut);
+    registerRentalScreens(registry);
+
+    Tfrmfleetcalendar screen(*session, &registry);
+    screen.resize(1400, 500);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    QString plate, title;
+    QDateTime start;
+    int listed = -1;
+    fakes.modal->push<Tfrmleasecar>([&](Tfrmleasecar& opened) {
+        title = opened.windowTitle();
+        plate = opened.plateEdit->text();
+        start = QDateTime(opened.startDateBox->value(), opened.startTimeBox->value());
+        listed = opened.vehicleList->topLevelItemCount();
+    });
+    const QModelIndex free = screen.model().index(6, screen.model().columnOfDay(march(16)));  // 京A7
+    screen.view()->scrollTo(free);
+    EXPECT_TRUE(screen.CalendarDblClick(screen.view()->visualRect(free).center()));
+    EXPECT_EQ(fakes.modal->shown(), QStringList{"Tfrmleasecar"});
+    EXPECT_EQ(title, QStringLiteral("车辆出租"));
+    EXPECT_EQ(plate, QStringLiteral("京A7"));
+    EXPECT_EQ(start, QDateTime(march(16), QTime(10, 30)));
+    EXPECT_EQ(listed, 0);
+    EXPECT_TRUE(fakes.messages->empty());
 }
 
 // The picture printed through the report layer and exported to a workbook, both read back by real readers.
