@@ -12,7 +12,7 @@ ListScreenConfig Tfrm_MPF::config() {
     ListScreenConfig c;
     c.caption = QStringLiteral("违章押金管理");
     c.showSql = kListSql;
-    c.showAllSql = kListSql;
+    // "刷新" reopens the list as it stands: a filter from "查找" stays until the screen is shown again.
     c.showAllCaption = QStringLiteral("刷新");
     c.queryTables = QStringLiteral("违章押金");
     c.queryFields = QStringLiteral("id");

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "money/addreasonsdlg.h"
@@ -125,6 +126,14 @@ TEST_P(DepositsTest, ListsProcessesAndDeletesDeposits) {
     EXPECT_EQ(fakes.report->last().rows.at(0), (QStringList{"2024-03-13", "2024-03-14", "2024031000002",
                                                             "900.00", "200.00", "张会计", "是", "闯红灯"}));
     EXPECT_EQ(fakes.report->last().rows.at(1).value(6), QStringLiteral("否"));
+    const QString text = pdfText(pdf->lastPdf());
+    for (const char* printed : {"违章押金明细", "打印日期：2024-03-15", "交纳日期", "扣除原因", "第1页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        QStringLiteral("2024-03-13 +2024-03-14 +2024031000002 +900\\.00 +200\\.00 +张会计 +是 +闯红灯\\n"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("2024-03-14 +2024031000001 +600\\.00 +0\\.00 +张会计 +否\\n"))));
 
     // A deposit still held asks twice, a processed one once.
     fakes.messages->clear();
@@ -290,6 +299,41 @@ TEST_P(DepositsTest, EditsTheDeductionReasons) {
     f.ComboBox2Select(2);
     EXPECT_EQ(rows("select 违章 from 违章 order by 违章"), QStringList{"超速行驶"});
     EXPECT_EQ(f.ComboBox2->itemText(0), QStringLiteral("超速行驶"));
+}
+
+// "查找" filters the list, its footers and its printout; "刷新" reopens the filtered list and keeps the
+// filter.
+TEST_P(DepositsTest, FindFiltersAndRefreshKeepsTheFilter) {
+    deposit("2024031000001", "2024-03-15", "100", true, "40", "违停");
+    Tfrm_MPF list(*session);
+    list.show();
+    findWhere("合同编号", "等于", "2024031000001");
+    list.FindClick();
+    EXPECT_EQ(list.query().recordCount(), 2);
+    EXPECT_EQ(list.grid()->footerText("合同编号"), QStringLiteral("记录数: 2"));
+    EXPECT_EQ(list.grid()->footerText("交纳金额"), QStringLiteral("押金总计: 700"));
+    EXPECT_EQ(list.grid()->footerText("扣除金额"), QStringLiteral("扣除总计: 40"));
+    list.PrintClick();
+    const QString text = pdfText(pdf->lastPdf());
+    EXPECT_TRUE(text.contains(QStringLiteral("违停")));
+    EXPECT_FALSE(text.contains(QStringLiteral("2024031000002")));
+
+    conn().execute("update 违章押金 set 扣除金额=50 where 扣除原因=" + s("违停"));
+    list.ShowAllClick();
+    EXPECT_EQ(list.query().recordCount(), 2);
+    EXPECT_EQ(list.grid()->footerText("扣除金额"), QStringLiteral("扣除总计: 50"));
+}
+
+// "删除" is enabled only with the operator's right; processing is not a change of the list.
+TEST_P(DepositsTest, DeleteFollowsTheOperatorsRight) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        session->AllowModifyDelete = allowed;
+        Tfrm_MPF list(*session);
+        list.show();
+        EXPECT_EQ(list.deleteButton->isEnabled(), allowed);
+        EXPECT_TRUE(list.dealButton->isEnabled());
+    }
 }
 
 KT_BOTH_ENGINES(DepositsTest);

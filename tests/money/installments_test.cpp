@@ -2,6 +2,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "money/editstagesdlg.h"
@@ -283,6 +286,13 @@ TEST_P(InstallmentListTest, ExportsPrintsTheListAndTheReceiptAndAddsThroughTheSe
     EXPECT_EQ(report.rowCount, 2);
     EXPECT_EQ(report.rows.at(0), (QStringList{"2024031000001", "2024-03-12", "00001", "2024-03-10", "普通",
                                               "京A1001/", "50.00"}));
+    const QString text = pdfText(pdf->lastPdf());
+    for (const char* printed : {"分期结算数据", "打印日期：2024-03-15", "合同日期", "车辆", "第1页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        QStringLiteral("2024031000001 +2024-03-12 +00001 +2024-03-10 +普通 +京A1001/ +50\\.00\\n"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2024-03-11 +00001 .* 100\\.25\\n"))));
     list.query().moveTo(1);
     list.printReceiptAction->trigger();
     EXPECT_EQ(fakes.report->last().name, QStringLiteral("租金收据"));
@@ -291,6 +301,58 @@ TEST_P(InstallmentListTest, ExportsPrintsTheListAndTheReceiptAndAddsThroughTheSe
     fakes.modal->push<Tfrmpaybystages>([](Tfrmpaybystages& f) { EXPECT_TRUE(f.isVisible()); });
     list.AddClick();
     EXPECT_EQ(fakes.modal->shown().last(), QStringLiteral("Tfrmpaybystages"));
+}
+
+// "查找" queries the join of rental and installment; the filter reaches the grid's sum and the printout, and
+// "显示全部" ends it.
+TEST_P(InstallmentListTest, FindFiltersTheJoinedList) {
+    Rental other;
+    other.contract = "2024031000002";
+    other.plates = "京A1002/";
+    other.installments = true;
+    other.state = "部分结算";
+    rental(other);
+    installment(other.contract, "2024-03-13", "300");
+    Tfrmpaybystagesinfor list(*session);
+    list.show();
+    ASSERT_EQ(list.query().recordCount(), 3);
+
+    findWhere("车牌号", "等于", "京A1001/");
+    list.FindClick();
+    EXPECT_EQ(list.query().recordCount(), 2);
+    EXPECT_EQ(list.grid()->footerText("结算金额"), QStringLiteral(" 150.25"));
+    list.printReportAction->trigger();
+    const QString text = pdfText(pdf->lastPdf());
+    EXPECT_TRUE(text.contains(QStringLiteral("100.25")));
+    EXPECT_FALSE(text.contains(QStringLiteral("300.00")));
+
+    findWhere("结算金额", "大于", "100");
+    list.FindClick();
+    EXPECT_EQ(list.query().recordCount(), 2);
+    EXPECT_EQ(list.grid()->footerText("结算金额"), QStringLiteral(" 400.25"));
+
+    list.ShowAllClick();
+    EXPECT_EQ(list.query().recordCount(), 3);
+}
+
+// Without the operator's right "修改" and "删除" are disabled and a double click edits nothing.
+TEST_P(InstallmentListTest, ModifyAndDeleteFollowTheOperatorsRight) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        session->AllowModifyDelete = allowed;
+        Tfrmpaybystagesinfor list(*session);
+        list.show();
+        EXPECT_EQ(list.modifyButton->isEnabled(), allowed);
+        EXPECT_EQ(list.deleteButton->isEnabled(), allowed);
+        EXPECT_TRUE(list.addButton->isEnabled());
+        if (allowed) fakes.modal->push<Tfrmeditstages>([](Tfrmeditstages& e) { e.BitBtn2->click(); });
+        QTableView* view = list.grid()->view();
+        const QPoint cell = view->visualRect(view->model()->index(0, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        EXPECT_EQ(fakes.modal->shown().contains(QStringLiteral("Tfrmeditstages")), allowed);
+        EXPECT_EQ(fakes.modal->pendingScripts(), 0u);
+    }
 }
 
 KT_BOTH_ENGINES(InstallmentsTest);

@@ -2,22 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "data/excelio.h"
 #include "data/iniio.h"
+#include "data/searchesdlg.h"
 #include "data/session.h"
 #include "support/fakes.h"
+#include "support/readback.h"
 #include "support/sessiontest.h"
 
 // A session for the settlement screens: an operator, a settings file for the violation deposit switches and
-// helpers that put vehicles, parties and rentals into the database as the rental screens leave them.
+// helpers that put vehicles, parties and rentals into the database as the rental screens leave them. Every
+// previewed document is also written as a PDF, so that a printout can be read back.
 class MoneyTest : public SessionTest {
   protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        EngineTest::SetUp();
         ASSERT_TRUE(dir.isValid());
+        pdf = std::make_shared<PdfPreviewOutput>(dir.path());
+        fakes.report = pdf;
+        makeSession();
         const QString settings = dir.filePath(QStringLiteral("sysini.ini"));
         QFile file(settings);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -87,9 +97,29 @@ class MoneyTest : public SessionTest {
                        s(contract) + "," + d(day) + "," + amount + ")");
     }
 
+    // Scripts the query dialog of the next "查找": one condition on a column, its value typed (text) or
+    // entered as a number.
+    void findWhere(const QString& column, const QString& comparison, const QString& value) {
+        fakes.modal->push<Tfrmsearches>([=](Tfrmsearches& dialog) {
+            const auto found = dialog.ListBox1->findItems(column, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << column.toStdString();
+            found.first()->setSelected(true);
+            dialog.SpeedButton1Click();
+            dialog.StringGrid1SelectCell(3, 1);
+            dialog.ComboBox2->setCurrentText(comparison);
+            dialog.StringGrid1SelectCell(4, 1);
+            if (dialog.valueClassOf(column) == Tfrmsearches::ValueClass::Number)
+                dialog.Edit2->setText(value);
+            else
+                dialog.Edit1->setText(value);
+            dialog.BitBtn1Click();
+        });
+    }
+
     QString one(const QString& sql) { return rows(sql).value(0); }
     const FakeMessageService& messages() const { return *fakes.messages; }
     QString lastMessage() const { return fakes.messages->empty() ? QString() : fakes.messages->last().text; }
 
     QTemporaryDir dir;
+    std::shared_ptr<PdfPreviewOutput> pdf;
 };

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 #include "money/othermoneydlg.h"
@@ -22,6 +24,15 @@ class OtherMoneyTest : public MoneyTest {
         vehicle("京A1002", "1", "1", "1", "待租");
         vehicle("京A1001", "1", "1", "1", "待租");
         conn().execute("insert into 收支预制 (收支备注信息) values (" + s("洗车费") + ")");
+    }
+    // An expense of 120.5 for 京A1001 on 03-01 and an income of 300 on 03-05.
+    void twoEntries() {
+        conn().execute("insert into 额外收支 (日期,收支类型,金额,经手人,备注,涉及车辆) values (" +
+                       d("2024-03-01") + "," + s("支出") + ",120.5," + s("王五") + "," + s("洗车费") + "," +
+                       s("京A1001") + ")");
+        conn().execute("insert into 额外收支 (日期,收支类型,金额,经手人,备注,涉及车辆) values (" +
+                       d("2024-03-05") + "," + s("收入") + ",300," + s("") + "," + s("卖废品") + "," + s("") +
+                       ")");
     }
     static QStringList items(const QComboBox* box) {
         QStringList out;
@@ -113,12 +124,7 @@ TEST_P(OtherMoneyTest, EditsThePresetRemarks) {
 }
 
 TEST_P(OtherMoneyTest, ListsDeletesExportsAndPrintsAndHasAReadOnlyVariant) {
-    conn().execute("insert into 额外收支 (日期,收支类型,金额,经手人,备注,涉及车辆) values (" +
-                   d("2024-03-01") + "," + s("支出") + ",120.5," + s("王五") + "," + s("洗车费") + "," +
-                   s("京A1001") + ")");
-    conn().execute("insert into 额外收支 (日期,收支类型,金额,经手人,备注,涉及车辆) values (" +
-                   d("2024-03-05") + "," + s("收入") + ",300," + s("") + "," + s("卖废品") + "," + s("") +
-                   ")");
+    twoEntries();
     QTemporaryDir workbooks;
     session->excelIo().setWorkbookDirectory(workbooks.path());
     Tfrmothermoneylist list(*session);
@@ -139,6 +145,13 @@ TEST_P(OtherMoneyTest, ListsDeletesExportsAndPrintsAndHasAReadOnlyVariant) {
     EXPECT_EQ(fakes.report->last().name, QStringLiteral("收支报表"));
     EXPECT_EQ(fakes.report->last().rows.at(1),
               (QStringList{"支出", "王五", "2024-03-01", "120.50", "洗车费"}));
+    const QString text = pdfText(pdf->lastPdf());
+    for (const char* printed : {"收支报表", "打印日期：2024-03-15", "收支类型", "经手人", "备注", "第1页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("收入 +2024-03-05 +300\\.00 +卖废品\\n"))))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("支出 +王五 +2024-03-01 +120\\.50 +洗车费\\n"))));
 
     // The entry screen from "  添加  " refreshes the list when it closes.
     fakes.modal->push<Tfrmothermoney>([](Tfrmothermoney& entry) {
@@ -164,6 +177,42 @@ TEST_P(OtherMoneyTest, ListsDeletesExportsAndPrintsAndHasAReadOnlyVariant) {
     EXPECT_FALSE(readOnly.addButton->isVisible());
     EXPECT_FALSE(readOnly.deleteButton->isVisible());
     EXPECT_TRUE(readOnly.isReadOnly());
+}
+
+// "查找" filters the list and its printout; " 刷新 " shows every entry again.
+TEST_P(OtherMoneyTest, FindFiltersTheListAndRefreshEndsTheFilter) {
+    twoEntries();
+    Tfrmothermoneylist list(*session);
+    list.show();
+    findWhere("收支类型", "等于", "支出");
+    list.FindClick();
+    ASSERT_EQ(list.query().recordCount(), 1);
+    EXPECT_EQ(list.query().fieldByName("备注").asString(), QStringLiteral("洗车费"));
+    list.PrintClick();
+    const QString text = pdfText(pdf->lastPdf());
+    EXPECT_TRUE(text.contains(QStringLiteral("120.50")));
+    EXPECT_FALSE(text.contains(QStringLiteral("卖废品")));
+    list.ShowAllClick();
+    EXPECT_EQ(list.query().recordCount(), 2);
+}
+
+// Without the operator's right "删除" is disabled; entries are never changed, so a double click does nothing.
+TEST_P(OtherMoneyTest, DeleteFollowsTheOperatorsRight) {
+    twoEntries();
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        session->AllowModifyDelete = allowed;
+        Tfrmothermoneylist list(*session);
+        list.show();
+        EXPECT_EQ(list.deleteButton->isEnabled(), allowed);
+        EXPECT_TRUE(list.addButton->isEnabled());
+        QTableView* view = list.grid()->view();
+        const QPoint cell = view->visualRect(view->model()->index(0, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        EXPECT_TRUE(fakes.modal->shown().isEmpty());
+        EXPECT_TRUE(fakes.messages->empty());
+    }
 }
 
 KT_BOTH_ENGINES(OtherMoneyTest);

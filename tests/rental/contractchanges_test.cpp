@@ -13,6 +13,7 @@
 #include "rental/carreletdlg.h"
 #include "rental/contractdlg.h"
 #include "rental/edit_lcdlg.h"
+#include "rental/rentalprints.h"
 #include "rental/rentalrecords.h"
 #include "rentaltest.h"
 
@@ -101,6 +102,14 @@ TEST_P(ContractChangesTest, RenewalMovesTheReturnAndAddsTheRent) {
     EXPECT_EQ(job.fields.value("还车时间"), "2008-05-14 09:00");
     EXPECT_EQ(job.fields.value("续租至"), "2008-05-16 09:00");
     EXPECT_EQ(job.fields.value("经手人"), "张经理");
+    db::Money rent;
+    ASSERT_TRUE(db::Money::parse(QStringLiteral("400"), &rent));
+    const QString pdf = pdfText(*rental::renewalVoucher(*session, "2008051200001", rent, "2008-05-14 09:00"));
+    for (const char* text :
+         {"续租凭据", "合同号：2008051200001", "客户编号：00001", "客户姓名：王一", "证件：身份证",
+          "证件号码：110101", "续交租金：400元", "租车时间：2008-05-1209:00", "还车时间：2008-05-1409:00",
+          "续租至：2008-05-1609:00", "经手人：张经理", "日期：2024-03-15"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(text))) << text << "\n" << pdf.toStdString();
 
     // The same return again: accepted with no rent.
     screen.LoadClick();
