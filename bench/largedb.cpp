@@ -478,9 +478,9 @@ QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size) 
     {
         db::Connection c;
         c.open(connection);
-        for (const QString& statement : schema::createStatements(engine))
-            if (statement.startsWith(QStringLiteral("create index ")))
-                c.executeNative(QStringLiteral("create index if not exists ") + statement.mid(13));
+        for (const schema::Table& table : schema::tables())
+            for (const schema::Index& index : table.indexes)
+                if (!index.unique) c.executeNative(schema::createIndex(table, index, true));
     }
     // The books are written in one transaction, so counters present means all of them are; a database made
     // with fewer register rows a day gets them again.

@@ -69,12 +69,6 @@ QString createTable(const Table& table, db::EngineKind engine) {
            definitions.join(QStringLiteral(", ")) + u')';
 }
 
-QString createIndex(const Table& table, const Index& index) {
-    return QStringLiteral("create ") + (index.unique ? QStringLiteral("unique ") : QString()) +
-           QStringLiteral("index ") + indexName(table.name, index) + QStringLiteral(" on ") + table.name +
-           QStringLiteral(" (") + index.columns.join(QStringLiteral(", ")) + u')';
-}
-
 // The guard of a column on SQLite (see db/sqlitefunctions.h), applied to value; empty when the column needs
 // none. *mends tells whether the guard may change the value (rather than only refuse it).
 QString guard(const Column& c, const QString& value, bool* mends) {
@@ -137,6 +131,13 @@ void removeDatabaseFiles(const QString& file) {
 
 QString indexName(const QString& table, const Index& index) {
     return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_');
+}
+
+QString createIndex(const Table& table, const Index& index, bool ifMissing) {
+    return QStringLiteral("create ") + (index.unique ? QStringLiteral("unique ") : QString()) +
+           QStringLiteral("index ") + (ifMissing ? QStringLiteral("if not exists ") : QString()) +
+           indexName(table.name, index) + QStringLiteral(" on ") + table.name + QStringLiteral(" (") +
+           index.columns.join(QStringLiteral(", ")) + u')';
 }
 
 QStringList createStatements(db::EngineKind engine) {

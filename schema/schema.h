@@ -44,6 +44,8 @@ const Table* findTable(const QString& name);
 
 // The name of a table's index: ix_<table>_<columns joined by "_">.
 QString indexName(const QString& table, const Index& index);
+// The statement that creates a table's index; ifMissing: one that leaves an existing index of the name alone.
+QString createIndex(const Table& table, const Index& index, bool ifMissing = false);
 
 // Statements that create the empty database: PostgreSQL domains first, then tables, then indexes, then the
 // schema version table at the current version (see upgrade.h).

@@ -36,10 +36,7 @@ void uniqueNumbers(Upgrade& u) {
 void indexesAndGuards(Upgrade& u) {
     for (const Table& table : tables())
         for (const Index& index : table.indexes)
-            if (!index.unique)
-                u.run(QStringLiteral("create index if not exists ") + indexName(table.name, index) +
-                      QStringLiteral(" on ") + table.name + QStringLiteral(" (") +
-                      index.columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            if (!index.unique) u.run(createIndex(table, index, true));
     if (u.engine() != db::EngineKind::SQLite) return;
     for (const QString& statement : sqliteGuardStatements()) u.run(statement);
     for (const QString& statement : sqliteMendingStatements()) u.run(statement);

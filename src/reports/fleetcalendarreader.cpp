@@ -197,8 +197,10 @@ QString FleetCalendarReader::contractsSql(const QStringList& plates) const {
     // each only when it started before the day after the last.
     QStringList lists;
     for (const QString& plate : plates) lists << s(plate + u'/');
-    const QString named = QStringLiteral(" where (车牌号 in (") + lists.join(u',') +
-                          QStringLiteral(") or 租赁类型=") + s(QStringLiteral("多车租赁")) + u')';
+    const QString plateList = lists.join(u',');
+    const QString several = s(QStringLiteral("多车租赁"));
+    const QString named =
+        QStringLiteral(" where (车牌号 in (") + plateList + QStringLiteral(") or 租赁类型=") + several + u')';
     const QString from = sqlDate(session_, first_);
     const QString before = QStringLiteral(" and 租车时间<") + sqlDate(session_, first_.addDays(days_));
     const QString rentalRows =
@@ -207,13 +209,12 @@ QString FleetCalendarReader::contractsSql(const QStringList& plates) const {
     // The rentals still out are read in two arms, the window's one-vehicle lists and the several-vehicle
     // rentals, each a range of its own index: as one "or" the embedded engine prefers the statistics' index
     // on the return time and reads every rental still out.
-    const QString several = s(QStringLiteral("多车租赁"));
     const QString stillOut = QStringLiteral(" and 实际还车时间 is null") + before;
     return rentalRows + named + QStringLiteral(" and 实际还车时间>=") + from + before +
-           QStringLiteral(" union all ") + rentalRows + QStringLiteral(" where 车牌号 in (") +
-           lists.join(u',') + QStringLiteral(") and (租赁类型 is null or 租赁类型<>") + several + u')' +
-           stillOut + QStringLiteral(" union all ") + rentalRows + QStringLiteral(" where 租赁类型=") +
-           several + stillOut + QStringLiteral(" union all select 1,合同号,车牌号,") + s(QString()) +
+           QStringLiteral(" union all ") + rentalRows + QStringLiteral(" where 车牌号 in (") + plateList +
+           QStringLiteral(") and (租赁类型 is null or 租赁类型<>") + several + u')' + stillOut +
+           QStringLiteral(" union all ") + rentalRows + QStringLiteral(" where 租赁类型=") + several +
+           stillOut + QStringLiteral(" union all select 1,合同号,车牌号,") + s(QString()) +
            QStringLiteral(",租车时间,还车时间,null,") + partyName(QStringLiteral("车辆预租"), session_) +
            QStringLiteral(" from 车辆预租") + named + QStringLiteral(" and 还车时间>=") + from + before;
 }
