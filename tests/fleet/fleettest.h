@@ -1,22 +1,15 @@
 #pragma once
 
-#include <QTemporaryDir>
-#include <memory>
-
 #include "platform/db/dataset.h"
-#include "support/readback.h"
 #include "support/sessiontest.h"
 
 // A session for the fleet's screens whose previews are also written as PDF files and whose exports land in
 // a directory of the test.
-class FleetTest : public SessionTest {
+class FleetTest : public PrintingSessionTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        pdf = std::make_shared<PdfPreviewOutput>(dir.path());
-        fakes.report = pdf;
-        makeSession();
+        PrintingSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         session->OperatorName = QStringLiteral("张三");
         session->excelIo().setWorkbookDirectory(dir.path());
     }
@@ -38,7 +31,4 @@ class FleetTest : public SessionTest {
         const QStringList r = rows(sql);
         return r.isEmpty() ? QStringLiteral("(none)") : r.first();
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<PdfPreviewOutput> pdf;
 };

@@ -20,14 +20,11 @@
 // A session for the settlement screens: an operator, a settings file for the violation deposit switches and
 // helpers that put vehicles, parties and rentals into the database as the rental screens leave them. Every
 // previewed document is also written as a PDF, so that a printout can be read back.
-class MoneyTest : public SessionTest {
+class MoneyTest : public PrintingSessionTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        pdf = std::make_shared<PdfPreviewOutput>(dir.path());
-        fakes.report = pdf;
-        makeSession();
+        PrintingSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         const QString settings = dir.filePath(QStringLiteral("sysini.ini"));
         QFile file(settings);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -119,7 +116,4 @@ class MoneyTest : public SessionTest {
     QString one(const QString& sql) { return rows(sql).value(0); }
     const FakeMessageService& messages() const { return *fakes.messages; }
     QString lastMessage() const { return fakes.messages->empty() ? QString() : fakes.messages->last().text; }
-
-    QTemporaryDir dir;
-    std::shared_ptr<PdfPreviewOutput> pdf;
 };

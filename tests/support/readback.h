@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QList>
-
-#include "support/fakes.h"
-
 #include <QString>
 #include <QStringList>
-#include <vector>
+
+#include "support/fakes.h"
 
 // Files read back by real readers, for tests that check what the program wrote.
 

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "data/session.h"
 #include "support/fakes.h"
+#include "support/readback.h"
 #include "support/testdb.h"
 
 // Points a session at a database as start-up leaves it for the database kind: the SQLite database is the
@@ -36,4 +38,20 @@ class SessionTest : public EngineTest {
 
     FakeServices fakes;
     std::unique_ptr<Session> session;
+};
+
+// A session whose previewed documents are also written as PDF files in a directory of the test, so that a
+// printout can be read back. A fixture adding its own set-up checks HasFatalFailure() after this one's.
+class PrintingSessionTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        pdf = std::make_shared<PdfPreviewOutput>(dir.path());
+        fakes.report = pdf;
+        makeSession();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<PdfPreviewOutput> pdf;
 };
