@@ -129,6 +129,22 @@ void removeDatabaseFiles(const QString& file) {
 
 }  // namespace
 
+QStringList sqliteGuardStatements(const Table& table) {
+    const Guards g = guardsOf(table);
+    if (g.columns.isEmpty()) return {};
+    const QString when = QStringLiteral(" when ") + g.changed.join(QStringLiteral(" or "));
+    const QString body = g.mendings.isEmpty()
+                             ? QStringLiteral(" begin select 1; end")
+                             : QStringLiteral(" begin update ") + table.name + QStringLiteral(" set ") +
+                                   g.mendings.join(u',') + QStringLiteral(" where rowid=new.rowid; end");
+    const QString name = QStringLiteral("kt_guard_") + table.name;
+    return {QStringLiteral("create trigger if not exists ") + name +
+                QStringLiteral("_insert after insert on ") + table.name + when + body,
+            QStringLiteral("create trigger if not exists ") + name +
+                QStringLiteral("_update after update of ") + g.columns.join(u',') + QStringLiteral(" on ") +
+                table.name + when + body};
+}
+
 QString indexName(const QString& table, const Index& index) {
     return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_');
 }
@@ -155,42 +171,50 @@ QStringList createStatements(db::EngineKind engine) {
     for (const Table& table : tables())
         for (const Index& index : table.indexes) statements << createIndex(table, index);
     if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements();
+    statements << initialLookupStatements();
     // A new database is made at the program's schema version.
     statements << versionTableStatements();
     return statements;
 }
 
+QStringList createTableStatements(const QString& name, db::EngineKind engine) {
+    const Table* table = findTable(name);
+    if (!table) return {};
+    QStringList statements{createTable(*table, engine)};
+    for (const Index& index : table->indexes) statements << createIndex(*table, index, true);
+    if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements(*table);
+    return statements;
+}
+
+QStringList initialLookupStatements() {
+    static const char* const accessories[] = {"备胎",       "千斤顶", "随车工具", "灭火器",
+                                              "三角警示牌", "行驶证", "钥匙"};
+    QStringList statements;
+    for (const char* a : accessories)
+        statements << QStringLiteral("insert into 随车附件 (附件) values ('") + QString::fromUtf8(a) +
+                          QStringLiteral("')");
+    return statements;
+}
+
 QStringList sqliteGuardStatements() {
     QStringList statements;
-    for (const Table& table : tables()) {
-        const Guards g = guardsOf(table);
-        if (g.columns.isEmpty()) continue;
-        const QString when = QStringLiteral(" when ") + g.changed.join(QStringLiteral(" or "));
-        const QString body = g.mendings.isEmpty()
-                                 ? QStringLiteral(" begin select 1; end")
-                                 : QStringLiteral(" begin update ") + table.name + QStringLiteral(" set ") +
-                                       g.mendings.join(u',') + QStringLiteral(" where rowid=new.rowid; end");
-        const QString name = QStringLiteral("kt_guard_") + table.name;
-        statements << QStringLiteral("create trigger if not exists ") + name +
-                          QStringLiteral("_insert after insert on ") + table.name + when + body;
-        statements << QStringLiteral("create trigger if not exists ") + name +
-                          QStringLiteral("_update after update of ") + g.columns.join(u',') +
-                          QStringLiteral(" on ") + table.name + when + body;
-    }
+    for (const Table& table : tables()) statements << sqliteGuardStatements(table);
     return statements;
 }
 
 QStringList sqliteMendingStatements() {
     QStringList statements;
-    for (const Table& table : tables()) {
-        const Guards g = guardsOf(table);
-        if (g.columns.isEmpty()) continue;
-        // Assigning each guarded column to itself runs the guards over every stored row.
-        QStringList sets;
-        for (const QString& c : g.columns) sets << c + u'=' + c;
-        statements << QStringLiteral("update ") + table.name + QStringLiteral(" set ") + sets.join(u',');
-    }
+    for (const Table& table : tables()) statements << sqliteMendingStatements(table);
     return statements;
+}
+
+QStringList sqliteMendingStatements(const Table& table) {
+    const Guards g = guardsOf(table);
+    if (g.columns.isEmpty()) return {};
+    // Assigning each guarded column to itself runs the guards over every stored row.
+    QStringList sets;
+    for (const QString& c : g.columns) sets << c + u'=' + c;
+    return {QStringLiteral("update ") + table.name + QStringLiteral(" set ") + sets.join(u',')};
 }
 
 void createSchema(db::Connection& connection) {

@@ -60,6 +60,15 @@ QStringList createStatements(db::EngineKind engine);
 // guards (failing, and so reporting, on a stored value no guard can mend, such as an invalid date).
 QStringList sqliteGuardStatements();
 QStringList sqliteMendingStatements();
+// The same for one table (none when no column of it needs a guard).
+QStringList sqliteGuardStatements(const Table& table);
+QStringList sqliteMendingStatements(const Table& table);
+// The statements that add one table to an existing database: the table, its indexes and, on the embedded
+// kind, its value guards (an upgrade step that brings a new table).
+QStringList createTableStatements(const QString& table, db::EngineKind engine);
+// The rows the lookup lists start with (the vehicle accessories and documents checked at handover), as
+// statements valid on both engines; part of createStatements and of the step that brings the list.
+QStringList initialLookupStatements();
 // Runs createStatements on an open, empty database.
 void createSchema(db::Connection& connection);
 // The rows a new database starts with: the first operator "超级管理员" with password "60314" and all eight

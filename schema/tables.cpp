@@ -197,6 +197,27 @@ std::vector<Table> build() {
     t.push_back(table("租赁排名",
                       {text("车牌号"), day("记录日期"), integer("出租次数"), number("时长"), money("租金")},
                       {index({"记录日期", "车牌号"}), index({"车牌号", "记录日期"}), index({"出租次数"})}));
+    // Vehicle handover sheets: the vehicle's condition when it goes out and when it comes back. The
+    // vehicle's known damage (车辆损伤) is kept apart from the sheets; each sheet lists the marks it showed
+    // (交验损伤), with the ones found on it as new. Photos and signatures are pictures kept as base64 text so
+    // that every workstation reads them from the database.
+    t.push_back(table("随车附件", {autoKey("ID"), text("附件")}));
+    t.push_back(table("车辆交验单",
+                      {autoKey("ID"), text("合同号", 13), text("车牌号"), text("交验类型"),
+                       dateTime("交验时间"), text("操作员"), integer("里程"), integer("油量"), memo("附件"),
+                       memo("缺少附件"), memo("备注"), memo("签名"), money("损伤费", "0"), money("加油费", "0")},
+                      {index({"合同号", "车牌号"}), index({"车牌号", "交验时间"})}));
+    t.push_back(table("车辆损伤",
+                      {autoKey("ID"), text("车牌号"), text("部位"), number("X"), number("Y"), text("损伤类型"),
+                       text("大小"), integer("发现交验单"), dateTime("发现时间"), boolean("已修复"),
+                       date("修复日期"), integer("维修登记"), memo("备注")},
+                      {index({"车牌号", "已修复"})}));
+    t.push_back(table("交验损伤",
+                      {autoKey("ID"), integer("交验单"), integer("车损编号"), integer("序号"), boolean("新增")},
+                      {index({"交验单"})}));
+    t.push_back(table("交验照片",
+                      {autoKey("ID"), integer("车损编号"), integer("交验单"), memo("缩略图"), memo("图片")},
+                      {index({"车损编号"})}));
     t.push_back(table("租赁合同", {memo("出租方"), memo("地址"), text("邮编"), text("电话"), text("传真"),
                                    text("授权代表")}));
 

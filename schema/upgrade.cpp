@@ -33,13 +33,31 @@ void uniqueNumbers(Upgrade& u) {
 // The indexes the lists and statistics read by (dates, return times, plates), and on the embedded kind the
 // guards that keep its values to the server's rules. The guards' mending pass refuses, and so reports, a
 // stored value that cannot be mended (an invalid date).
+// Tables that later steps bring get their indexes and guards from those steps.
 void indexesAndGuards(Upgrade& u) {
+    std::vector<const Table*> present;
     for (const Table& table : tables())
-        for (const Index& index : table.indexes)
-            if (!index.unique) u.run(createIndex(table, index, true));
+        if (u.connection().hasTable(table.name)) present.push_back(&table);
+    for (const Table* table : present)
+        for (const Index& index : table->indexes)
+            if (!index.unique) u.run(createIndex(*table, index, true));
     if (u.engine() != db::EngineKind::SQLite) return;
-    for (const QString& statement : sqliteGuardStatements()) u.run(statement);
-    for (const QString& statement : sqliteMendingStatements()) u.run(statement);
+    for (const Table* table : present)
+        for (const QString& statement : sqliteGuardStatements(*table)) u.run(statement);
+    for (const Table* table : present)
+        for (const QString& statement : sqliteMendingStatements(*table)) u.run(statement);
+}
+
+// The vehicle handover sheets: their tables, and the accessory list they check, filled with its usual rows.
+void handoverSheets(Upgrade& u) {
+    const bool listMissing = !u.connection().hasTable(QStringLiteral("随车附件"));
+    for (const char* name : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"}) {
+        const QString table = QString::fromUtf8(name);
+        if (u.connection().hasTable(table)) continue;
+        for (const QString& statement : createTableStatements(table, u.engine())) u.run(statement);
+    }
+    if (listMissing)
+        for (const QString& statement : initialLookupStatements()) u.run(statement);
 }
 
 void writeVersion(db::Connection& connection, int version) {
@@ -65,6 +83,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {QStringLiteral("客户编号、会员编号、车牌号和合同号不能重复"), uniqueNumbers},
         {QStringLiteral("查询和统计用的索引；内嵌数据库的金额、日期和数值按服务器的规则保存"),
          indexesAndGuards},
+        {QStringLiteral("车辆交验单：出车和收车时车辆的状况、损伤、照片和签名"), handoverSheets},
     };
     return steps;
 }

@@ -25,7 +25,9 @@ const char* const kInitialisedTables[] = {
     "事故登记", "会员档案", "加油登记", "司机档案", "客户档案", "扣除押金", "收支预制", "租赁合同",
     "租赁排名", "管理员",   "维修登记", "车辆保养", "车辆保险", "车辆出租", "车辆名称", "车辆档案",
     "车辆燃油", "车辆类型", "车辆编号", "车辆预租", "车辆颜色", "违章登记", "预租排名", "预租撤消",
-    "额外收支", "担保人",   "扣除押金", "违章",     "违章押金", "分期结算"};
+    "额外收支", "担保人",   "扣除押金", "违章",     "违章押金", "分期结算",
+    // The handover sheets: photos and marks before the sheets and the damage they refer to.
+    "交验照片", "交验损伤", "车辆损伤", "车辆交验单", "随车附件"};
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);

@@ -29,6 +29,7 @@ constexpr ListText kListTexts[Tfrmcarcolor::kLists] = {
     {"名称", "车辆名称", "名称"},
     {"颜色", "车辆颜色", "颜色"},
     {"燃油", "车辆燃油", "燃油"},
+    {"随车附件", "随车附件", "附件"},
 };
 
 }  // namespace

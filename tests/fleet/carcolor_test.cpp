@@ -70,8 +70,8 @@ TEST_P(CarColorTest, CaptionsAndTheFirstList) {
         tabs << screen.PageControl1->tabText(i);
         headers << screen.list(i).grid->model()->headerData(0, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(tabs, (QStringList{"类型", "名称", "颜色", "燃油"}));
-    EXPECT_EQ(headers, (QStringList{"车辆类型", "车辆名称", "车辆颜色", "车辆燃油"}));
+    EXPECT_EQ(tabs, (QStringList{"类型", "名称", "颜色", "燃油", "随车附件"}));
+    EXPECT_EQ(headers, (QStringList{"车辆类型", "车辆名称", "车辆颜色", "车辆燃油", "随车附件"}));
 
     EXPECT_EQ(screen.activeIndex(), 0);
     EXPECT_TRUE(browsing(screen));
@@ -88,12 +88,16 @@ TEST_P(CarColorTest, AddAndSaveOnEveryTab) {
     const struct {
         const char* table;
         const char* column;
-    } lists[] = {{"车辆类型", "类型"}, {"车辆名称", "名称"}, {"车辆颜色", "颜色"}, {"车辆燃油", "燃油"}};
+    } lists[] = {{"车辆类型", "类型"}, {"车辆名称", "名称"}, {"车辆颜色", "颜色"}, {"车辆燃油", "燃油"},
+                 {"随车附件", "附件"}};
     Tfrmcarcolor screen(session());
     screen.FormShow();
     for (int i = 0; i < Tfrmcarcolor::kLists; ++i) {
         SCOPED_TRACE(lists[i].table);
         screen.PageControl1->setCurrentIndex(i);
+        // The accessory list starts with the usual accessories; the others start empty.
+        const QStringList before =
+            values(QString::fromUtf8(lists[i].table), QString::fromUtf8(lists[i].column));
         for (const QString& typed : {QStringLiteral("甲"), QStringLiteral("甲"), QStringLiteral(" ")}) {
             screen.ToolButton1Click();
             ASSERT_TRUE(editing(screen));
@@ -103,8 +107,8 @@ TEST_P(CarColorTest, AddAndSaveOnEveryTab) {
             EXPECT_TRUE(browsing(screen));
         }
         EXPECT_EQ(values(QString::fromUtf8(lists[i].table), QString::fromUtf8(lists[i].column)),
-                  (QStringList{"甲", "甲", " "}));
-        EXPECT_EQ(shown(screen, i).size(), 3);
+                  before + (QStringList{"甲", "甲", " "}));
+        EXPECT_EQ(shown(screen, i).size(), before.size() + 3);
     }
     EXPECT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(',').toStdString();
 }

@@ -45,6 +45,9 @@ class UpgradeTest : public EngineTest {
             c.executeNative(QStringLiteral("create index %1 on %2 (%3)")
                                 .arg(name, QString::fromUtf8(table), QString::fromUtf8(column)));
         }
+        // Tables later versions brought.
+        for (const char* table : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"})
+            c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(table));
     }
     // Every index (and embedded trigger) of the database with its definition, as the engine's catalogue tells
     // it.
@@ -97,6 +100,8 @@ TEST_P(UpgradeTest, AnOldDatabaseGetsTheShapeOfANewOneWithItsRows) {
     EXPECT_EQ(indexes(conn()), fresh);
     for (const auto& [table, column] : kNumbers)
         EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table), 2) << table;
+    EXPECT_EQ(count("select count(*) from 随车附件"), 7);
+    EXPECT_EQ(count("select count(*) from 车辆交验单"), 0);
     EXPECT_THROW(insert("客户档案", "客户编号", "2024031500001"), db::DbError);
 }
 
