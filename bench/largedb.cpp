@@ -479,8 +479,9 @@ QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size) 
         db::Connection c;
         c.open(connection);
         for (const schema::Table& table : schema::tables())
-            for (const schema::Index& index : table.indexes)
-                if (!index.unique) c.executeNative(schema::createIndex(table, index, true));
+            if (c.hasTable(table.name))
+                for (const schema::Index& index : table.indexes)
+                    if (!index.unique) c.executeNative(schema::createIndex(table, index, true));
     }
     // The books are written in one transaction, so counters present means all of them are; a database made
     // with fewer register rows a day gets them again.
