@@ -152,16 +152,19 @@ QStringList createStatements(db::EngineKind engine) {
     for (const Table& table : tables()) {
         statements << createTable(table, engine);
     }
-    for (const Table& table : tables())
-        for (const Index& index : table.indexes) statements << createIndex(table, index);
-    if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements();
+    for (const SchemaObject& object : generatedObjects(engine)) statements << object.create;
     // A new database is made at the program's schema version.
     statements << versionTableStatements();
     return statements;
 }
 
-QStringList sqliteGuardStatements() {
-    QStringList statements;
+std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
+    std::vector<SchemaObject> objects;
+    for (const Table& table : tables())
+        for (const Index& index : table.indexes)
+            objects.push_back({SchemaObject::Kind::Index, table.name, indexName(table.name, index),
+                               createIndex(table, index)});
+    if (engine != db::EngineKind::SQLite) return objects;
     for (const Table& table : tables()) {
         const Guards g = guardsOf(table);
         if (g.columns.isEmpty()) continue;
@@ -171,25 +174,42 @@ QStringList sqliteGuardStatements() {
                                  : QStringLiteral(" begin update ") + table.name + QStringLiteral(" set ") +
                                        g.mendings.join(u',') + QStringLiteral(" where rowid=new.rowid; end");
         const QString name = QStringLiteral("kt_guard_") + table.name;
-        statements << QStringLiteral("create trigger if not exists ") + name +
-                          QStringLiteral("_insert after insert on ") + table.name + when + body;
-        statements << QStringLiteral("create trigger if not exists ") + name +
-                          QStringLiteral("_update after update of ") + g.columns.join(u',') +
-                          QStringLiteral(" on ") + table.name + when + body;
+        objects.push_back({SchemaObject::Kind::Trigger, table.name, name + QStringLiteral("_insert"),
+                           QStringLiteral("create trigger if not exists ") + name +
+                               QStringLiteral("_insert after insert on ") + table.name + when + body});
+        objects.push_back({SchemaObject::Kind::Trigger, table.name, name + QStringLiteral("_update"),
+                           QStringLiteral("create trigger if not exists ") + name +
+                               QStringLiteral("_update after update of ") + g.columns.join(u',') +
+                               QStringLiteral(" on ") + table.name + when + body});
     }
+    return objects;
+}
+
+QStringList sqliteGuardStatements() {
+    QStringList statements;
+    for (const SchemaObject& object : generatedObjects(db::EngineKind::SQLite))
+        if (object.kind == SchemaObject::Kind::Trigger) statements << object.create;
     return statements;
 }
 
-QStringList sqliteMendingStatements() {
-    QStringList statements;
+std::vector<Mending> sqliteMendings() {
+    std::vector<Mending> mendings;
     for (const Table& table : tables()) {
         const Guards g = guardsOf(table);
         if (g.columns.isEmpty()) continue;
         // Assigning each guarded column to itself runs the guards over every stored row.
         QStringList sets;
         for (const QString& c : g.columns) sets << c + u'=' + c;
-        statements << QStringLiteral("update ") + table.name + QStringLiteral(" set ") + sets.join(u',');
+        mendings.push_back(
+            {table.name, g.columns,
+             QStringLiteral("update ") + table.name + QStringLiteral(" set ") + sets.join(u',')});
     }
+    return mendings;
+}
+
+QStringList sqliteMendingStatements() {
+    QStringList statements;
+    for (const Mending& m : sqliteMendings()) statements << m.statement;
     return statements;
 }
 
