@@ -129,22 +129,6 @@ void removeDatabaseFiles(const QString& file) {
 
 }  // namespace
 
-QStringList sqliteGuardStatements(const Table& table) {
-    const Guards g = guardsOf(table);
-    if (g.columns.isEmpty()) return {};
-    const QString when = QStringLiteral(" when ") + g.changed.join(QStringLiteral(" or "));
-    const QString body = g.mendings.isEmpty()
-                             ? QStringLiteral(" begin select 1; end")
-                             : QStringLiteral(" begin update ") + table.name + QStringLiteral(" set ") +
-                                   g.mendings.join(u',') + QStringLiteral(" where rowid=new.rowid; end");
-    const QString name = QStringLiteral("kt_guard_") + table.name;
-    return {QStringLiteral("create trigger if not exists ") + name +
-                QStringLiteral("_insert after insert on ") + table.name + when + body,
-            QStringLiteral("create trigger if not exists ") + name +
-                QStringLiteral("_update after update of ") + g.columns.join(u',') + QStringLiteral(" on ") +
-                table.name + when + body};
-}
-
 QString indexName(const QString& table, const Index& index) {
     return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_');
 }
@@ -168,21 +152,46 @@ QStringList createStatements(db::EngineKind engine) {
     for (const Table& table : tables()) {
         statements << createTable(table, engine);
     }
-    for (const Table& table : tables())
-        for (const Index& index : table.indexes) statements << createIndex(table, index);
-    if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements();
+    for (const SchemaObject& object : generatedObjects(engine)) statements << object.create;
     statements << initialLookupStatements();
     // A new database is made at the program's schema version.
     statements << versionTableStatements();
     return statements;
 }
 
+std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
+    std::vector<SchemaObject> objects;
+    for (const Table& table : tables())
+        for (const Index& index : table.indexes)
+            objects.push_back({SchemaObject::Kind::Index, table.name, indexName(table.name, index),
+                               createIndex(table, index)});
+    if (engine != db::EngineKind::SQLite) return objects;
+    for (const Table& table : tables()) {
+        const Guards g = guardsOf(table);
+        if (g.columns.isEmpty()) continue;
+        const QString when = QStringLiteral(" when ") + g.changed.join(QStringLiteral(" or "));
+        const QString body = g.mendings.isEmpty()
+                                 ? QStringLiteral(" begin select 1; end")
+                                 : QStringLiteral(" begin update ") + table.name + QStringLiteral(" set ") +
+                                       g.mendings.join(u',') + QStringLiteral(" where rowid=new.rowid; end");
+        const QString name = QStringLiteral("kt_guard_") + table.name;
+        objects.push_back({SchemaObject::Kind::Trigger, table.name, name + QStringLiteral("_insert"),
+                           QStringLiteral("create trigger if not exists ") + name +
+                               QStringLiteral("_insert after insert on ") + table.name + when + body});
+        objects.push_back({SchemaObject::Kind::Trigger, table.name, name + QStringLiteral("_update"),
+                           QStringLiteral("create trigger if not exists ") + name +
+                               QStringLiteral("_update after update of ") + g.columns.join(u',') +
+                               QStringLiteral(" on ") + table.name + when + body});
+    }
+    return objects;
+}
+
 QStringList createTableStatements(const QString& name, db::EngineKind engine) {
     const Table* table = findTable(name);
     if (!table) return {};
     QStringList statements{createTable(*table, engine)};
-    for (const Index& index : table->indexes) statements << createIndex(*table, index, true);
-    if (engine == db::EngineKind::SQLite) statements << sqliteGuardStatements(*table);
+    for (const SchemaObject& object : generatedObjects(engine))
+        if (object.table == table->name) statements << object.create;
     return statements;
 }
 
@@ -198,23 +207,30 @@ QStringList initialLookupStatements() {
 
 QStringList sqliteGuardStatements() {
     QStringList statements;
-    for (const Table& table : tables()) statements << sqliteGuardStatements(table);
+    for (const SchemaObject& object : generatedObjects(db::EngineKind::SQLite))
+        if (object.kind == SchemaObject::Kind::Trigger) statements << object.create;
     return statements;
+}
+
+std::vector<Mending> sqliteMendings() {
+    std::vector<Mending> mendings;
+    for (const Table& table : tables()) {
+        const Guards g = guardsOf(table);
+        if (g.columns.isEmpty()) continue;
+        // Assigning each guarded column to itself runs the guards over every stored row.
+        QStringList sets;
+        for (const QString& c : g.columns) sets << c + u'=' + c;
+        mendings.push_back(
+            {table.name, g.columns,
+             QStringLiteral("update ") + table.name + QStringLiteral(" set ") + sets.join(u',')});
+    }
+    return mendings;
 }
 
 QStringList sqliteMendingStatements() {
     QStringList statements;
-    for (const Table& table : tables()) statements << sqliteMendingStatements(table);
+    for (const Mending& m : sqliteMendings()) statements << m.statement;
     return statements;
-}
-
-QStringList sqliteMendingStatements(const Table& table) {
-    const Guards g = guardsOf(table);
-    if (g.columns.isEmpty()) return {};
-    // Assigning each guarded column to itself runs the guards over every stored row.
-    QStringList sets;
-    for (const QString& c : g.columns) sets << c + u'=' + c;
-    return {QStringLiteral("update ") + table.name + QStringLiteral(" set ") + sets.join(u',')};
 }
 
 void createSchema(db::Connection& connection) {

@@ -47,8 +47,23 @@ QString indexName(const QString& table, const Index& index);
 // The statement that creates a table's index; ifMissing: one that leaves an existing index of the name alone.
 QString createIndex(const Table& table, const Index& index, bool ifMissing = false);
 
-// Statements that create the empty database: PostgreSQL domains first, then tables, then indexes, then the
-// schema version table at the current version (see upgrade.h).
+// An object the schema generates besides its tables and domains, which a database at the program's version
+// must hold: start-up makes again any that is missing (upgrade.h, restoreMissingObjects).
+struct SchemaObject {
+    // An object of another kind (a domain check, a trigger of the server) is listed by generatedObjects()
+    // with its kind here and the catalogue query of restoreMissingObjects.
+    enum class Kind { Index, Trigger, Constraint };
+    Kind kind = Kind::Index;
+    QString table;
+    QString name;
+    QString create;  // the statement that makes it
+};
+// The objects of the current version on this engine, in the order they are made: the indexes of the tables,
+// then (SQLite) the value guards.
+std::vector<SchemaObject> generatedObjects(db::EngineKind engine);
+
+// Statements that create the empty database: PostgreSQL domains first, then tables, then the generated
+// objects, then the schema version table at the current version (see upgrade.h).
 QStringList createStatements(db::EngineKind engine);
 // SQLite keeps any value in any column, where the server's column types refuse what they cannot hold and
 // round what they store. The guards are triggers that give the embedded database the same rules: amounts
@@ -60,11 +75,16 @@ QStringList createStatements(db::EngineKind engine);
 // guards (failing, and so reporting, on a stored value no guard can mend, such as an invalid date).
 QStringList sqliteGuardStatements();
 QStringList sqliteMendingStatements();
-// The same for one table (none when no column of it needs a guard).
-QStringList sqliteGuardStatements(const Table& table);
-QStringList sqliteMendingStatements(const Table& table);
-// The statements that add one table to an existing database: the table, its indexes and, on the embedded
-// kind, its value guards (an upgrade step that brings a new table).
+// The mending pass of one table: its guarded columns and the statement that assigns each to itself (a
+// WHERE clause may be appended to pass only some rows).
+struct Mending {
+    QString table;
+    QStringList columns;
+    QString statement;
+};
+std::vector<Mending> sqliteMendings();
+// The statements that add one table to an existing database: the table and its generated objects (indexes
+// and, on the embedded kind, its value guards), for an upgrade step that brings a new table.
 QStringList createTableStatements(const QString& table, db::EngineKind engine);
 // The rows the lookup lists start with (the vehicle accessories and documents checked at handover), as
 // statements valid on both engines; part of createStatements and of the step that brings the list.

@@ -1,5 +1,8 @@
 #include "upgrade.h"
 
+#include <QSet>
+
+#include "platform/db/backend.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -15,6 +18,98 @@ const QString kVersionColumn = QStringLiteral("版本");
 constexpr int kUpgradeLockKey = 20070308;
 // Duplicates listed per column in the refusal; the rest are counted.
 constexpr int kListedDuplicates = 20;
+// Rows with values no guard can mend listed in the refusal.
+constexpr int kListedRows = 20;
+// Rows passed through the guards at once when looking for the ones they refuse.
+constexpr int kMendingChunk = 1000;
+
+// Takes the turn of this workstation among those upgrading one server database (held to the end of the
+// transaction). The embedded database's write lock, taken by the transaction, does the same there.
+void takeUpgradeTurn(db::Connection& connection) {
+    if (connection.engine() == db::EngineKind::PostgreSQL)
+        connection.executeNative(QStringLiteral("select pg_advisory_xact_lock(") +
+                                 QString::number(kUpgradeLockKey) + QLatin1Char(')'));
+}
+
+// The rows of a result of engine text, each as its texts.
+std::vector<QStringList> catalogueRows(db::Connection& connection, const QString& sql) {
+    db::ResultBuffer result;
+    connection.backend()->query(sql, {}, result);
+    std::vector<QStringList> rows;
+    for (int r = 0; r < result.physicalRows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < result.columnCount(); ++c) {
+            const db::Cell cell = result.cell(r, c);
+            row << (cell.kind == db::Cell::Int ? QString::number(cell.i) : db::ResultBuffer::text(cell));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Passes every stored row of the embedded database through the guards. A value no guard can mend (an
+// invalid date, an amount out of range) refuses the step; the refusal names each such row by its table,
+// key and column, as the duplicate numbers are named, so that support can correct it.
+void mendStoredValues(Upgrade& u) {
+    QStringList refused;
+    bool more = false;
+    for (const Mending& mending : sqliteMendings()) {
+        // Tables that later steps bring are not there yet.
+        if (!u.connection().hasTable(mending.table)) continue;
+        try {
+            u.run(mending.statement);
+            continue;
+        } catch (const db::DbError&) {
+            // A failed statement changes nothing; the rows it refused are looked for below.
+        }
+        const Table* table = findTable(mending.table);
+        const QString key = table ? table->key : QStringLiteral("rowid");
+        const auto rowids =
+            catalogueRows(u.connection(), QStringLiteral("select rowid from ") + mending.table +
+                                              QStringLiteral(" order by rowid"));
+        const auto passes = [&](const QString& statement, const QString& where) {
+            try {
+                u.run(statement + QStringLiteral(" where ") + where);
+                return true;
+            } catch (const db::DbError&) {
+                return false;
+            }
+        };
+        for (size_t first = 0; first < rowids.size() && !more; first += kMendingChunk) {
+            const size_t last = std::min(rowids.size(), first + kMendingChunk) - 1;
+            if (passes(mending.statement,
+                       QStringLiteral("rowid between %1 and %2").arg(rowids[first][0], rowids[last][0])))
+                continue;
+            for (size_t row = first; row <= last && !more; ++row) {
+                const QString rowid = rowids[row][0];
+                if (passes(mending.statement, QStringLiteral("rowid=") + rowid)) continue;
+                if (refused.size() == kListedRows) {
+                    more = true;
+                    break;
+                }
+                const QString keyValue =
+                    catalogueRows(u.connection(), QStringLiteral("select ") + key + QStringLiteral(" from ") +
+                                                      mending.table + QStringLiteral(" where rowid=") + rowid)
+                        .front()
+                        .value(0);
+                for (const QString& column : mending.columns) {
+                    try {
+                        u.run(QStringLiteral("update ") + mending.table + QStringLiteral(" set ") + column +
+                              QLatin1Char('=') + column + QStringLiteral(" where rowid=") + rowid);
+                    } catch (const db::DbError& e) {
+                        refused << QStringLiteral("表[") + mending.table + QStringLiteral("]中[") + key +
+                                       QStringLiteral("]为") + keyValue + QStringLiteral("的记录的[") +
+                                       column + QStringLiteral("]：") + e.message();
+                    }
+                }
+            }
+        }
+    }
+    if (refused.isEmpty()) return;
+    if (more) refused << QStringLiteral("……（只列出前%1条记录）").arg(kListedRows);
+    throw db::DbError(QStringLiteral("以下记录中的值不能按新的规则保存。请先修改这些记录，再启动本程序：\n") +
+                      refused.join(QLatin1Char('\n')));
+}
 
 // The unique numbers: one party number per party, one plate per vehicle, one contract number per rental
 // and per reservation.
@@ -42,10 +137,10 @@ void indexesAndGuards(Upgrade& u) {
         for (const Index& index : table->indexes)
             if (!index.unique) u.run(createIndex(*table, index, true));
     if (u.engine() != db::EngineKind::SQLite) return;
-    for (const Table* table : present)
-        for (const QString& statement : sqliteGuardStatements(*table)) u.run(statement);
-    for (const Table* table : present)
-        for (const QString& statement : sqliteMendingStatements(*table)) u.run(statement);
+    for (const SchemaObject& object : generatedObjects(db::EngineKind::SQLite))
+        if (object.kind == SchemaObject::Kind::Trigger && u.connection().hasTable(object.table))
+            u.run(object.create);
+    mendStoredValues(u);
 }
 
 // The vehicle handover sheets: their tables, and the accessory list they check, filled with its usual rows.
@@ -173,12 +268,15 @@ UpgradeResult upgradeDatabase(db::Connection& connection) {
     int version = result.from;
     while (version < current) {
         db::Transaction transaction(connection);  // takes the write lock (SQLite) at once
-        if (connection.engine() == db::EngineKind::PostgreSQL)
-            connection.executeNative(QStringLiteral("select pg_advisory_xact_lock(") +
-                                     QString::number(kUpgradeLockKey) + QLatin1Char(')'));
+        takeUpgradeTurn(connection);
         // Another workstation may have upgraded meanwhile.
-        version = storedVersion(connection);
-        if (version > current) throw db::DbError(newerDatabaseText(version, current));
+        const int found = storedVersion(connection);
+        if (found > current) throw db::DbError(newerDatabaseText(found, current));
+        if (found != version)
+            logging::info(QStringLiteral("数据库已由其他工作站从版本%1升级到版本%2，本工作站没有再做这些步骤")
+                              .arg(version)
+                              .arg(found));
+        version = found;
         if (version == current) break;
         const UpgradeStep& step = upgradeSteps()[static_cast<size_t>(version)];
         try {
@@ -197,9 +295,89 @@ UpgradeResult upgradeDatabase(db::Connection& connection) {
         logging::info(QStringLiteral("数据库已从版本%1升级到版本%2：").arg(version).arg(version + 1) +
                       step.description);
         ++version;
+        ++result.applied;
     }
     result.to = version;
     return result;
+}
+
+namespace {
+
+QString kindName(SchemaObject::Kind kind) {
+    switch (kind) {
+        case SchemaObject::Kind::Index:
+            return QStringLiteral("索引");
+        case SchemaObject::Kind::Trigger:
+            return QStringLiteral("触发器");
+        case SchemaObject::Kind::Constraint:
+            return QStringLiteral("约束");
+    }
+    return QString();
+}
+
+// The generated objects of expected that the database does not hold (names compared without regard to
+// case: the server keeps unquoted names in small letters).
+std::vector<SchemaObject> missingObjects(db::Connection& connection,
+                                         const std::vector<SchemaObject>& expected) {
+    const QString sql =
+        connection.engine() == db::EngineKind::SQLite
+            ? QStringLiteral("select type, name from sqlite_master where type in ('index','trigger')")
+            : QStringLiteral(
+                  "select 'index', indexname::text from pg_indexes where schemaname='public' "
+                  "union all select 'trigger', t.tgname::text from pg_trigger t join pg_class c on "
+                  "c.oid=t.tgrelid where c.relnamespace='public'::regnamespace and not t.tgisinternal "
+                  "union all select 'constraint', conname::text from pg_constraint where "
+                  "connamespace='public'::regnamespace");
+    QSet<QString> present;
+    for (const QStringList& row : catalogueRows(connection, sql))
+        present.insert(row.value(0) + QLatin1Char(':') + row.value(1).toLower());
+    static const QHash<SchemaObject::Kind, QString> kinds = {
+        {SchemaObject::Kind::Index, QStringLiteral("index")},
+        {SchemaObject::Kind::Trigger, QStringLiteral("trigger")},
+        {SchemaObject::Kind::Constraint, QStringLiteral("constraint")}};
+    std::vector<SchemaObject> missing;
+    for (const SchemaObject& object : expected)
+        if (!present.contains(kinds.value(object.kind) + QLatin1Char(':') + object.name.toLower()))
+            missing.push_back(object);
+    return missing;
+}
+
+}  // namespace
+
+QStringList restoreMissingObjects(db::Connection& connection) {
+    const std::vector<SchemaObject> expected = generatedObjects(connection.engine());
+    if (missingObjects(connection, expected).empty()) return {};
+    db::Transaction transaction(connection);
+    takeUpgradeTurn(connection);
+    // Looked at again in turn: another workstation starting now may have made them meanwhile.
+    const std::vector<SchemaObject> missing = missingObjects(connection, expected);
+    Upgrade upgrade(connection);
+    // A unique index can only come back over unique values: duplicates stored meanwhile are named first.
+    std::vector<std::pair<QString, QString>> unique;
+    for (const SchemaObject& object : missing) {
+        const Table* table = findTable(object.table);
+        if (object.kind != SchemaObject::Kind::Index || !table) continue;
+        for (const Index& index : table->indexes)
+            if (index.unique && index.columns.size() == 1 && indexName(table->name, index) == object.name)
+                unique.emplace_back(table->name, index.columns.front());
+    }
+    QStringList restored;
+    try {
+        upgrade.requireUnique(unique);
+        for (const SchemaObject& object : missing) {
+            upgrade.run(object.create);
+            restored << kindName(object.kind) + object.name + QStringLiteral("（表[") + object.table +
+                            QStringLiteral("]）");
+        }
+        transaction.commit();
+    } catch (const db::DbError& e) {
+        throw db::DbError(
+            QStringLiteral("数据库缺少的索引或触发器不能重新建立，没有做任何改动。\n") + e.message(),
+            e.statement(), e.kind());
+    }
+    for (const QString& object : restored)
+        logging::warning(QStringLiteral("数据库缺少") + object + QStringLiteral("，已重新建立"));
+    return restored;
 }
 
 }  // namespace schema

@@ -55,9 +55,12 @@ int storedVersion(db::Connection& connection);
 QStringList versionTableStatements();
 
 struct UpgradeResult {
-    int from = 0;
-    int to = 0;
+    int from = 0;     // the version found at the start
+    int to = 0;       // the version at the end
+    int applied = 0;  // the steps this workstation applied; the others another workstation applied meanwhile
     bool changed() const { return from != to; }
+    // Another workstation did (some of) the work while this one waited for its turn.
+    bool foundDone() const { return to - from > applied; }
 };
 
 // Brings the database to currentVersion(). Several workstations may start at once: each step takes the
@@ -65,6 +68,12 @@ struct UpgradeResult {
 // Chinese message for the operator when the database is newer than the program, or when a step cannot be
 // applied (for instance duplicate numbers); the database then stays at the last version completed.
 UpgradeResult upgradeDatabase(db::Connection& connection);
+
+// Makes again every generated object of the current version (schema.h, generatedObjects) that the database
+// does not hold (an index or a guard dropped by hand or by another tool), in one transaction, in turn with
+// other workstations, each logged. Returns the objects made ("索引ix_…（表[…]）"); throws db::DbError, and
+// makes none, when one cannot be made (a unique index over values stored twice meanwhile, named).
+QStringList restoreMissingObjects(db::Connection& connection);
 
 // The message shown for a database newer than the program.
 QString newerDatabaseText(int stored, int current);

@@ -1,6 +1,7 @@
 // kartovia-contention: several workstations (processes) saving rentals on one database at once.
 //
 //   kartovia-contention [--engine sqlite|pg] [--workers N] [--seconds S] [--pause-ms P] [--deferred]
+//                       [--restart-at T --restart-command C]
 //
 // The parent makes a fresh database (an SQLite file in a temporary folder, or a PostgreSQL database on the
 // server named by KARTOVIA_TEST_PG_SERVER), starts N copies of itself as workstations and sums up what
@@ -12,6 +13,10 @@
 // transaction from its start to its commit, contract numbers drawn again, and the throughput.
 // --deferred starts transactions as the first version did ("begin", and a failed commit left open), for
 // comparison.
+// --restart-at T runs the shell command C (for example one that stops the server and starts it again, see
+// scripts/contention-restart.sh) T seconds into the run. The workstations go on as counters would: every
+// failed save is counted, and the summary splits transactions and errors into before, during and after
+// the command, and counts the workstations that saved again after it.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "data/bast.h"
@@ -46,7 +52,13 @@ struct Options {
     bool deferred = false;
     int child = -1;
     QString connection;
+    int restartAt = -1;
+    QString restartCommand;
 };
+
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 class QuietMessages : public ui::MessageService {
   public:
@@ -83,6 +95,8 @@ struct Tally {
     int redrawn = 0;
     std::vector<double> ms;
     QStringList errorTexts;
+    std::vector<qint64> doneAt;   // when each transaction was committed (ms since the epoch)
+    std::vector<qint64> errorAt;  // when each error happened
 };
 
 int runWorkstation(const Options& o) {
@@ -113,6 +127,8 @@ int runWorkstation(const Options& o) {
         const QString plate = plateOf(o.child, vehicle);
         QElapsedTimer took;
         took.start();
+        QString rentedOut;
+        bool returned = false;
         try {
             if (o.deferred) {
                 c.executeNative(QStringLiteral("begin"));
@@ -144,7 +160,7 @@ int runWorkstation(const Options& o) {
                 c.execute(QStringLiteral("update 车辆档案 set 状态=") + s(QStringLiteral("租出")) +
                           QStringLiteral(" where 车牌号=") + s(plate) + QStringLiteral(" and 状态=") +
                           s(QStringLiteral("待租")));
-                open = stored;
+                rentedOut = stored;
             } else {
                 c.execute(QStringLiteral("update 车辆出租 set 状态=") + s(QStringLiteral("已结算")) +
                           QStringLiteral(",实收金额=150 where 合同号=") + s(open));
@@ -152,18 +168,26 @@ int runWorkstation(const Options& o) {
                           QStringLiteral(" where 车牌号=") + s(plate));
                 c.execute(QStringLiteral("insert into 租赁排名 (车牌号,出租次数,时长,租金) values (") +
                           s(plate) + QStringLiteral(",1,24,150)"));
-                open.clear();
-                vehicle = (vehicle + 1) % kVehiclesPerWorkstation;
+                returned = true;
             }
             if (o.deferred) {
                 c.executeNative(QStringLiteral("commit"));
             } else {
                 c.commit();
             }
+            // Only what was stored changes the counter's state.
+            if (returned) {
+                open.clear();
+                vehicle = (vehicle + 1) % kVehiclesPerWorkstation;
+            } else {
+                open = rentedOut;
+            }
             ++tally.transactions;
             tally.ms.push_back(static_cast<double>(took.nsecsElapsed()) / 1e6);
+            tally.doneAt.push_back(nowMs());
         } catch (const db::DbError& e) {
             ++tally.errors;
+            tally.errorAt.push_back(nowMs());
             tally.errorTexts << e.message().left(120);
             if (!o.deferred && c.inTransaction()) c.rollback();
         }
@@ -173,11 +197,16 @@ int runWorkstation(const Options& o) {
             list.open(QStringLiteral("select * from 车辆出租 order by ID"));
         } catch (const db::DbError& e) {
             ++tally.errors;
+            tally.errorAt.push_back(nowMs());
             tally.errorTexts << QStringLiteral("list: ") + e.message().left(120);
         }
     }
     std::printf("RESULT %d %d %d", tally.transactions, tally.errors, tally.redrawn);
     for (double ms : tally.ms) std::printf(" %.2f", ms);
+    std::printf("\nDONEAT");
+    for (qint64 at : tally.doneAt) std::printf(" %lld", static_cast<long long>(at));
+    std::printf("\nERRORAT");
+    for (qint64 at : tally.errorAt) std::printf(" %lld", static_cast<long long>(at));
     std::printf("\n");
     for (const QString& text : tally.errorTexts) std::printf("ERROR %s\n", qPrintable(text));
     return 0;
@@ -228,10 +257,22 @@ int runParent(const Options& o) {
         p->start(QCoreApplication::applicationFilePath(), args);
         children.push_back(std::move(p));
     }
+    qint64 restartBegin = 0, restartEnd = 0;
+    if (o.restartAt >= 0) {
+        QThread::msleep(static_cast<unsigned long>(o.restartAt) * 1000);
+        restartBegin = nowMs();
+        const int rc = QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), o.restartCommand});
+        restartEnd = nowMs();
+        std::printf("restart command ran from %.1f s to %.1f s (exit code %d)\n", o.restartAt + 0.0,
+                    o.restartAt + (restartEnd - restartBegin) / 1000.0, rc);
+    }
     Tally total;
     QStringList errorKinds;
+    // Per workstation: transactions after the restart command.
+    std::vector<int> savedAfter;
     for (auto& p : children) {
         p->waitForFinished(-1);
+        int after = 0;
         for (const QByteArray& raw : p->readAllStandardOutput().split('\n')) {
             const QString line = QString::fromUtf8(raw);
             if (line.startsWith(QLatin1String("RESULT "))) {
@@ -240,10 +281,19 @@ int runParent(const Options& o) {
                 total.errors += parts.value(2).toInt();
                 total.redrawn += parts.value(3).toInt();
                 for (int i = 4; i < parts.size(); ++i) total.ms.push_back(parts[i].toDouble());
+            } else if (line.startsWith(QLatin1String("DONEAT"))) {
+                for (const QString& at : line.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    total.doneAt.push_back(at.toLongLong());
+                    if (at.toLongLong() > restartEnd) ++after;
+                }
+            } else if (line.startsWith(QLatin1String("ERRORAT"))) {
+                for (const QString& at : line.mid(7).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    total.errorAt.push_back(at.toLongLong());
             } else if (line.startsWith(QLatin1String("ERROR "))) {
                 errorKinds << line.mid(6);
             }
         }
+        savedAfter.push_back(after);
     }
     std::sort(total.ms.begin(), total.ms.end());
     const auto percentile = [&](double q) {
@@ -261,6 +311,26 @@ int runParent(const Options& o) {
                 total.ms.empty() ? 0.0 : sum / static_cast<double>(total.ms.size()), percentile(0.5),
                 percentile(0.99), total.ms.empty() ? 0.0 : total.ms.back());
     std::printf("throughput %.1f transactions/s\n", total.transactions / static_cast<double>(o.seconds));
+    bool carriedOn = true;  // with a restart: no error after it, and every workstation saved again
+    if (o.restartAt >= 0) {
+        // Before, during and after the restart command.
+        const auto split = [&](const std::vector<qint64>& times) {
+            std::array<int, 3> n{0, 0, 0};
+            for (qint64 at : times) ++n[at < restartBegin ? 0 : at <= restartEnd ? 1 : 2];
+            return n;
+        };
+        const auto done = split(total.doneAt);
+        const auto failed = split(total.errorAt);
+        std::printf("transactions before/during/after the restart: %d / %d / %d\n", done[0], done[1],
+                    done[2]);
+        std::printf("errors before/during/after the restart: %d / %d / %d\n", failed[0], failed[1],
+                    failed[2]);
+        const auto savedAgain =
+            std::count_if(savedAfter.begin(), savedAfter.end(), [](int n) { return n > 0; });
+        std::printf("workstations that saved again after the restart: %d of %d\n",
+                    static_cast<int>(savedAgain), o.workers);
+        carriedOn = failed[2] == 0 && savedAgain == o.workers;
+    }
     errorKinds.removeDuplicates();
     for (const QString& e : errorKinds.mid(0, 10)) std::printf("  error: %s\n", qPrintable(e));
 
@@ -276,6 +346,7 @@ int runParent(const Options& o) {
     if (!serverDatabase.isEmpty())
         admin.executeNative(QStringLiteral("drop database if exists ") + serverDatabase +
                             QStringLiteral(" with (force)"));
+    if (o.restartAt >= 0) return carriedOn ? 0 : 1;
     return total.errors == 0 ? 0 : 1;
 }
 
@@ -302,13 +373,21 @@ int main(int argc, char** argv) {
             o.connection = next, ++i;
         } else if (a == QLatin1String("--deferred")) {
             o.deferred = true;
+        } else if (a == QLatin1String("--restart-at")) {
+            o.restartAt = next.toInt(), ++i;
+        } else if (a == QLatin1String("--restart-command")) {
+            o.restartCommand = next, ++i;
         } else {
             std::fprintf(
                 stderr,
                 "usage: kartovia-contention [--engine sqlite|pg] [--workers N] [--seconds S] [--pause-ms P] "
-                "[--deferred]\n");
+                "[--deferred] [--restart-at T --restart-command C]\n");
             return 2;
         }
+    }
+    if ((o.restartAt >= 0) == o.restartCommand.isEmpty()) {
+        std::fprintf(stderr, "--restart-at and --restart-command go together\n");
+        return 2;
     }
     try {
         return o.child >= 0 ? runWorkstation(o) : runParent(o);

@@ -168,15 +168,23 @@ void TfrmLogin::FormCreate() {
     connected_ = true;
 }
 
-// Brings the database to the program's schema version. A database that cannot be brought there (newer
-// than the program, or refused by an upgrade step) is not used: the reason is shown and the program ends.
+// Brings the database to the program's schema version and makes again any index or guard of it that is
+// missing. A database that cannot be brought there (newer than the program, refused by an upgrade step, a
+// missing unique index over duplicates) is not used: the reason is shown and the program ends.
 bool TfrmLogin::upgradeDatabase() {
     Session& s = *session_;
     try {
         const schema::UpgradeResult result = schema::upgradeDatabase(s.connection());
-        if (result.changed())
-            logging::info(
-                QStringLiteral("启动：数据库已从版本%1升级到版本%2").arg(result.from).arg(result.to));
+        if (result.foundDone())
+            logging::info(QStringLiteral("启动：数据库已由其他工作站升级到版本%1，本工作站不用再升级")
+                              .arg(result.to - result.applied));
+        if (result.applied > 0)
+            logging::info(QStringLiteral("启动：数据库已从版本%1升级到版本%2")
+                              .arg(result.to - result.applied)
+                              .arg(result.to));
+        // The indexes and guards of the version, one of which may have been dropped since (each one made
+        // again is logged).
+        schema::restoreMissingObjects(s.connection());
         return true;
     } catch (const db::DbError& e) {
         logging::error(QStringLiteral("启动：数据库版本检查或升级失败：") + e.fullText());

@@ -29,10 +29,10 @@
 #include "fleet/fleetscreens.h"
 #include "money/moneyscreens.h"
 #include "parties/partiesscreens.h"
-#include "reports/reportsscreens.h"
 #include "platform/db/dberror.h"
-#include "rental/rentalscreens.h"
 #include "platform/log/log.h"
+#include "rental/rentalscreens.h"
+#include "reports/reportsscreens.h"
 
 // The built-in picture lives in the program's resources (a static library's resources are registered by
 // hand).
@@ -44,6 +44,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("嘉途汽车租赁管理系统");
 const QString kBuiltInPicture = QStringLiteral(":/photo/main.jpg");
+// How often the main window looks at the server connection.
+constexpr int kConnectionCheckMs = 5000;
 
 using Items = QList<QPair<QString, QString>>;  // caption, command
 
@@ -132,6 +134,10 @@ TfrmMain::TfrmMain(Session& session, QWidget* parent)
     StatusPanel1->setFixedWidth(200);
     StatusPanel1->setAlignment(Qt::AlignCenter);
     StatusBar1->addWidget(StatusPanel1);
+    ConnectionPanel = new QLabel(StatusBar1);
+    ConnectionPanel->setText(kServerUnreachableText);
+    ConnectionPanel->setVisible(false);
+    StatusBar1->addWidget(ConnectionPanel);
     layout->addWidget(StatusBar1);
 
     buildMenus();
@@ -143,9 +149,31 @@ TfrmMain::TfrmMain(Session& session, QWidget* parent)
     connect(registry_, &CommandRegistry::finished, this, [this] { FormActivate(); });
     // The operator comes back to the program from another one.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TfrmMain::onApplicationStateChanged);
+
+    // The server connection: told by the connection at every change, and looked at every few seconds so
+    // that the status appears (and goes) while the operator does nothing.
+    session_.connection().setReachabilityListener(
+        [this](bool reachable, const QString&) { showReachability(reachable); });
+    auto* connectionTimer = new QTimer(this);
+    connectionTimer->setInterval(kConnectionCheckMs);
+    connect(connectionTimer, &QTimer::timeout, this, &TfrmMain::checkConnection);
+    connectionTimer->start();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    session_.connection().setReachabilityListener({});
+}
+
+const QString TfrmMain::kServerUnreachableText = QStringLiteral("数据库服务器连接中断，正在重新连接……");
+
+void TfrmMain::checkConnection() {
+    if (!session_.connection().isOpen()) return;
+    showReachability(session_.connection().checkServer());
+}
+
+void TfrmMain::showReachability(bool reachable) {
+    ConnectionPanel->setVisible(!reachable);
+}
 
 QAction* TfrmMain::addCommand(QMenu* menu, const QString& caption, const QString& command) {
     QAction* action = menu->addAction(caption);

@@ -70,6 +70,9 @@ class TfrmMain : public QDialog {
     QToolBar* ToolBar2;  // left
     QStatusBar* StatusBar1;
     QLabel* StatusPanel1;  // "操作人员：" + OperatorName
+    // Shown while the database server cannot be reached (kServerUnreachableText), hidden otherwise.
+    QLabel* ConnectionPanel;
+    static const QString kServerUnreachableText;
 
   public Q_SLOTS:
     // Display: the background picture from PICPATH/PATH and the status bar.
@@ -78,6 +81,9 @@ class TfrmMain : public QDialog {
     void FormActivate();
     // The window-close box: the exit dialog while the exit flag is false.
     void reject() override;
+    // Looks at the server connection (every few seconds while the window is open): a lost session is
+    // replaced between actions, and the status bar says when the server cannot be reached.
+    void checkConnection();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +103,7 @@ class TfrmMain : public QDialog {
                          const QList<QPair<QString, QString>>& items);
     void permit(QAction* action, bool allowed);
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void showReachability(bool reachable);
 
     Session& session_;
     CommandRegistry* registry_;

@@ -1,16 +1,21 @@
 // kartovia-sql: runs statements of the program's SQL dialect against the program's database, through the same
 // database layer, for support staff and scripts.
 //
-//   kartovia-sql [--dir <runtime dir>] [--kind ACCESS|MSSQL --connection <connection string>] [statement ...]
+//   kartovia-sql [--dir <runtime dir>] [--kind ACCESS|MSSQL --connection <connection string>]
+//                [--encoding UTF-8|GBK] [statement ...]
 //
 // Without --kind the database is the one that <runtime dir>/database/sysini.ini names, opened exactly as the
 // program opens it (the runtime directory defaults to the directory of this executable). Statements come from
 // the arguments, or from standard input one per line (blank lines skipped) when there are none; an input
-// holding a NUL byte is refused as a whole. A statement
+// holding a NUL byte is refused as a whole. Statements are read in the encoding --encoding names (UTF-8 by
+// default; GBK, code page 936, for the program's text files); input or an argument holding a byte that is
+// not valid in it is refused as a whole, naming the byte's offset, and nothing is run. A statement
 // starting with "select" prints its rows as tab-separated UTF-8 text under a header line of the field names;
 // inside a value a backslash, tab, newline and carriage return are written \\, \t, \n and \r. Other
 // statements print nothing. The first failing statement ends the run: its message goes to standard error
-// and the exit code is 1. Wrong arguments give exit code 2.
+// and the exit code is 1. A transaction begun by the statements ("begin transaction") and not ended by them
+// is rolled back at the end, said on standard error, with exit code 1: nothing of it is stored. Wrong
+// arguments give exit code 2.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,12 +28,13 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/text/gbk.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: kartovia-sql [--dir <runtime dir>] [--kind ACCESS|MSSQL --connection <connection string>] "
-    "[statement ...]\n";
+    "[--encoding UTF-8|GBK] [statement ...]\n";
 
 void writeOut(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -88,6 +94,7 @@ struct Options {
     QString kind;
     QString connection;
     bool hasConnection = false;
+    QString encoding = QStringLiteral("UTF-8");
     QStringList statements;
 };
 
@@ -101,8 +108,9 @@ bool parseArguments(const QStringList& args, Options* options) {
         } else if (!onlyStatements && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
             writeOut(QString::fromLatin1(kUsage));
             std::exit(0);
-        } else if (!onlyStatements && (a == QLatin1String("--dir") || a == QLatin1String("--kind") ||
-                                       a == QLatin1String("--connection"))) {
+        } else if (!onlyStatements &&
+                   (a == QLatin1String("--dir") || a == QLatin1String("--kind") ||
+                    a == QLatin1String("--connection") || a == QLatin1String("--encoding"))) {
             if (i + 1 >= args.size()) {
                 writeErr(a + QStringLiteral(" needs a value\n") + QString::fromLatin1(kUsage));
                 return false;
@@ -112,6 +120,8 @@ bool parseArguments(const QStringList& args, Options* options) {
                 options->dir = value;
             } else if (a == QLatin1String("--kind")) {
                 options->kind = value.trimmed().toUpper();
+            } else if (a == QLatin1String("--encoding")) {
+                options->encoding = value.trimmed().toUpper();
             } else {
                 options->connection = value;
                 options->hasConnection = true;
@@ -126,6 +136,12 @@ bool parseArguments(const QStringList& args, Options* options) {
     if (!options->kind.isEmpty() && options->kind != QLatin1String("ACCESS") &&
         options->kind != QLatin1String("MSSQL")) {
         writeErr(QStringLiteral("--kind must be ACCESS or MSSQL\n"));
+        return false;
+    }
+    if (options->encoding == QLatin1String("UTF8")) options->encoding = QStringLiteral("UTF-8");
+    if (options->encoding == QLatin1String("CP936")) options->encoding = QStringLiteral("GBK");
+    if (options->encoding != QLatin1String("UTF-8") && options->encoding != QLatin1String("GBK")) {
+        writeErr(QStringLiteral("--encoding must be UTF-8 or GBK\n"));
         return false;
     }
     if (options->kind.isEmpty() != !options->hasConnection) {
@@ -147,12 +163,56 @@ QString connectionFromSettings(const QString& runtimeDir) {
     return connectionStringFor(settings, accessDatabasePath(runtimeDir));
 }
 
+// The text of bytes in the encoding of the run; *invalid is the offset of the first byte that is not valid
+// in it (-1 when every byte is). A replacement character for such a byte would be stored as if typed.
+QString decoded(const QByteArray& bytes, const QString& encoding, qsizetype* invalid) {
+    const bool gbkText = encoding == QLatin1String("GBK");
+    *invalid = gbk::firstInvalidByte(bytes, gbkText ? "CP936" : "UTF-8");
+    return gbkText ? gbk::decode(bytes) : QString::fromUtf8(bytes);
+}
+
+QString invalidByteText(const QString& where, const QByteArray& bytes, qsizetype offset,
+                        const QString& encoding) {
+    return where + QStringLiteral(" is not valid ") + encoding + QStringLiteral(": byte ") +
+           QString::number(offset) + QStringLiteral(" (0x") +
+           QString::number(static_cast<unsigned char>(bytes[offset]), 16)
+               .rightJustified(2, QLatin1Char('0')) +
+           QStringLiteral("; offsets count from 0): nothing was run\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Options options;
     if (!parseArguments(QCoreApplication::arguments(), &options)) return 2;
+    // The statements among the arguments, from their bytes as given (the arguments above are decoded
+    // with replacement characters).
+    if (!options.statements.isEmpty()) {
+        QStringList statements;
+        bool onlyStatements = false;
+        for (int i = 1; i < argc; ++i) {
+            const QByteArray raw(argv[i]);
+            if (!onlyStatements && raw == "--") {
+                onlyStatements = true;
+                continue;
+            }
+            if (!onlyStatements &&
+                (raw == "--dir" || raw == "--kind" || raw == "--connection" || raw == "--encoding")) {
+                ++i;
+                continue;
+            }
+            qsizetype invalid = -1;
+            const QString text = decoded(raw, options.encoding, &invalid);
+            if (invalid >= 0) {
+                writeErr(invalidByteText(QStringLiteral("argument ") + QString::number(i), raw, invalid,
+                                         options.encoding));
+                return 1;
+            }
+            statements << text;
+        }
+        options.statements = statements;
+    }
 
     QString connectionString;
     if (options.hasConnection) {
@@ -192,7 +252,12 @@ int main(int argc, char** argv) {
             writeErr(QStringLiteral("standard input contains a NUL byte: nothing was run\n"));
             return 1;
         }
-        const QString text = QString::fromUtf8(QByteArrayView(bytes));
+        qsizetype invalid = -1;
+        const QString text = decoded(bytes, options.encoding, &invalid);
+        if (invalid >= 0) {
+            writeErr(invalidByteText(QStringLiteral("standard input"), bytes, invalid, options.encoding));
+            return 1;
+        }
         for (QString line : text.split(QLatin1Char('\n'))) {
             while (line.endsWith(QLatin1Char('\r'))) line.chop(1);
             if (!line.trimmed().isEmpty()) options.statements << line;
@@ -200,9 +265,11 @@ int main(int argc, char** argv) {
     }
 
     db::Connection connection;
+    int begun = -1;  // the statement that began the transaction still open
     try {
         connection.open(connectionString);
-        for (const QString& statement : options.statements) {
+        for (int i = 0; i < options.statements.size(); ++i) {
+            const QString& statement = options.statements[i];
             if (isSelect(statement)) {
                 db::Dataset dataset(&connection);
                 dataset.open(statement);
@@ -211,6 +278,10 @@ int main(int argc, char** argv) {
             } else {
                 connection.execute(statement);
             }
+            if (!connection.transactionOpen())
+                begun = -1;
+            else if (begun < 0)
+                begun = i;
         }
     } catch (const db::DbError& e) {
         std::fflush(stdout);
@@ -218,5 +289,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fflush(stdout);
+    if (begun >= 0) {
+        // A script's writes are stored by its commit, never by the end of the input.
+        QString text = QStringLiteral("the transaction begun by statement ") + QString::number(begun + 1) +
+                       QStringLiteral(" (") + options.statements[begun].trimmed() +
+                       QStringLiteral(
+                           ") was not ended by a commit: it was rolled back and nothing of it "
+                           "was stored\n");
+        try {
+            connection.executeNative(QStringLiteral("rollback"));
+        } catch (const db::DbError& e) {
+            text += e.fullText() + QLatin1Char('\n');
+        }
+        writeErr(text);
+        return 1;
+    }
     return 0;
 }

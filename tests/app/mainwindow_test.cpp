@@ -12,8 +12,10 @@
 #include "app/maindlg.h"
 #include "data/commandregistry.h"
 #include "data/session.h"
+#include "platform/db/dberror.h"
 #include "runtimedir.h"
 #include "support/fakes.h"
+#include "support/privateserver.h"
 
 namespace {
 
@@ -369,4 +371,28 @@ TEST_F(MainWindowTest, ClosingGoesThroughTheExitCommand) {
     main->close();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(main->isVisible());
+}
+
+// While the database server cannot be reached the status bar says so, from the failed action on or from
+// the window's own look at the connection; once the server is back the next look clears it.
+TEST_F(MainWindowTest, StatusBarShowsAnUnreachableServerUntilItIsBack) {
+    PrivateServer server;
+    server.createDatabase(QStringLiteral("kt_status"));
+    session->connection().open(server.connectionString(QStringLiteral("kt_status")));
+    main->FormShow();
+    main->checkConnection();
+    EXPECT_TRUE(main->ConnectionPanel->isHidden());
+
+    server.stop();
+    EXPECT_THROW(session->connection().execute(QStringLiteral("delete from 车辆颜色")), db::DbError);
+    EXPECT_FALSE(main->ConnectionPanel->isHidden());
+    EXPECT_EQ(main->ConnectionPanel->text(), QStringLiteral("数据库服务器连接中断，正在重新连接……"));
+    EXPECT_EQ(main->StatusPanel1->text(), QStringLiteral("操作人员：张三"));
+    main->checkConnection();
+    EXPECT_FALSE(main->ConnectionPanel->isHidden());
+
+    server.start();
+    main->checkConnection();
+    EXPECT_TRUE(main->ConnectionPanel->isHidden());
+    EXPECT_EQ(session->connection().execute(QStringLiteral("delete from 车辆颜色")), 0);
 }

@@ -10,6 +10,8 @@
 #include "data/startup.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/log/log.h"
 #include "runtimedir.h"
 #include "schema/upgrade.h"
@@ -317,4 +319,44 @@ TEST(StartupFailure, ADamagedSettingsFileIsNamed) {
         EXPECT_EQ(fakes.modal->shown(), QStringList{QStringLiteral("Tnetsetdlg")});
         EXPECT_FALSE(login.connected());
     }
+}
+
+// A guard trigger and an index dropped by hand (through the support tool, say) are made again by the next
+// start, which logs which, and the guard refuses again what it refused before.
+TEST(StartupSchema, DroppedGuardsAndIndexesAreMadeAgainAndLogged) {
+    RuntimeDir dir;
+    FakeServices fakes;
+    dir.createAccessDatabase();
+    dir.writeSettings("[DF]\r\nDATAOBJECT=ACCESS\r\nISFIRSTRUN=0\r\n");
+    const QString log = dir.path() + "log/kartovia.log";
+    {
+        db::Connection c;
+        c.open(accessConnectionString(accessDatabasePath(dir.path())));
+        c.executeNative("drop trigger kt_guard_额外收支_insert");
+        c.executeNative("drop index ix_车辆出租_状态");
+        // Without its guard the embedded database keeps what the server would refuse.
+        c.executeNative("insert into 额外收支 (日期) values ('2007-02-29')");
+        c.executeNative("delete from 额外收支");
+    }
+    logging::setFile(log);
+    auto login = std::make_unique<TfrmLogin>(fakes.services(), dir.path());
+    logging::setFile(QString());
+
+    ASSERT_TRUE(login->connected());
+    EXPECT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(u'|').toStdString();
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(logged.contains("数据库缺少触发器kt_guard_额外收支_insert（表[额外收支]），已重新建立"))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains("数据库缺少索引ix_车辆出租_状态（表[车辆出租]），已重新建立"))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains("升级")) << logged.toStdString();
+
+    db::Connection& c = login->session().connection();
+    EXPECT_THROW(c.executeNative("insert into 额外收支 (日期) values ('2007-02-29')"), db::DbError);
+    db::Dataset objects(&c);
+    objects.open(
+        "select count(*) from sqlite_master where name in ('kt_guard_额外收支_insert','ix_车辆出租_状态')");
+    EXPECT_EQ(objects.field(0).asInteger(), 2);
 }

@@ -11,6 +11,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/pgdump.h"
+#include "platform/log/log.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 #include "support/testdb.h"
@@ -147,15 +148,24 @@ TEST_P(UpgradeTest, StoredValuesOfAnOldFileAreMendedOrReported) {
         "insert into 车辆出租 (合同号,押金,登记日期) values ('2024031500001',12.34567,'2024-3-5')");
     conn().executeNative(
         "insert into 车辆出租 (合同号,押金,登记日期) values ('2024031500002',1,'2007-02-29')");
+    conn().executeNative("insert into 额外收支 (金额) values ('12元')");
     try {
         schema::upgradeDatabase(conn());
         FAIL() << "an invalid stored date was upgraded";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().startsWith("数据库不能从版本1升级到版本2")) << e.message().toStdString();
+        // Each such value is named by its table, row and column, as duplicate numbers are.
+        const QString text = e.message();
+        EXPECT_TRUE(text.startsWith("数据库不能从版本1升级到版本2")) << text.toStdString();
+        EXPECT_TRUE(text.contains("表[车辆出租]中[ID]为2的记录的[登记日期]：无效的日期：2007-02-29"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("表[额外收支]中[id]为1的记录的[金额]：无效的金额：12元"))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("为1的记录的[登记日期]")) << text.toStdString();
     }
     EXPECT_EQ(schema::storedVersion(conn()), 1);
 
     conn().executeNative("update 车辆出租 set 登记日期='2007-02-28' where 合同号='2024031500002'");
+    conn().executeNative("update 额外收支 set 金额=12");
     EXPECT_EQ(schema::upgradeDatabase(conn()).to, schema::currentVersion());
     db::Dataset ds(&conn());
     ds.open("select 押金, 登记日期 from 车辆出租 where 合同号=" + s("2024031500001"));
@@ -208,6 +218,100 @@ TEST_P(UpgradeTest, WorkstationsStartingTogetherUpgradeOnce) {
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from ") + QString::fromUtf8(db::storage::kSchemaVersionTable)),
         1);
+}
+
+// Of two workstations starting together, the one that waited for the other's upgrade finds the work done
+// and says so; it applies no step and logs no upgrade of its own.
+TEST_P(UpgradeTest, AWorkstationThatWaitedFindsTheWorkDone) {
+    makeVersionZero(conn());
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath("kartovia.log");
+    const QString previousLog = logging::file();
+
+    // The first workstation holds the upgrade's turn ...
+    conn().beginTransaction();
+    if (!isSqlite()) conn().executeNative("select pg_advisory_xact_lock(20070308)");
+    schema::UpgradeResult waited;
+    QString error;
+    std::thread second([&] {
+        try {
+            db::Connection c;
+            c.open(database().connectionString());
+            waited = schema::upgradeDatabase(c);
+        } catch (const db::DbError& e) {
+            error = e.fullText();
+        }
+    });
+    // ... while the second one, having found version 0, waits for it ...
+    if (isSqlite()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    } else {
+        for (int i = 0;
+             i < 200 && count("select count(*) from pg_locks where locktype='advisory' and not granted") == 0;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // ... and upgrades.
+    schema::Upgrade upgrade(conn());
+    for (const schema::UpgradeStep& step : schema::upgradeSteps()) step.apply(upgrade);
+    for (const QString& statement : schema::versionTableStatements()) conn().executeNative(statement);
+    logging::setFile(log);
+    conn().commit();
+    second.join();
+    logging::setFile(previousLog);
+
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(waited.from, 0);
+    EXPECT_EQ(waited.to, schema::currentVersion());
+    EXPECT_EQ(waited.applied, 0);
+    EXPECT_TRUE(waited.foundDone());
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("数据库已由其他工作站从版本0升级到版本%1，本工作站没有再做这些步骤")
+                            .arg(schema::currentVersion())))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains("数据库已从版本")) << logged.toStdString();
+}
+
+// The generated objects of the version are all there after start-up: an index (and on the embedded kind a
+// guard) dropped by hand is made again and logged, and the guard refuses again.
+TEST_P(UpgradeTest, MissingIndexesAndGuardsAreMadeAgain) {
+    const QStringList fresh = indexes(conn());
+    EXPECT_TRUE(schema::restoreMissingObjects(conn()).isEmpty());
+    conn().executeNative("drop index ix_车辆出租_状态");
+    conn().executeNative("drop index ix_客户档案_客户编号");
+    QStringList expected{"索引ix_客户档案_客户编号（表[客户档案]）", "索引ix_车辆出租_状态（表[车辆出租]）"};
+    if (isSqlite()) {
+        conn().executeNative("drop trigger kt_guard_额外收支_insert");
+        expected << "触发器kt_guard_额外收支_insert（表[额外收支]）";
+    }
+    // Meanwhile a number is stored twice: the unique index cannot come back, and none of the others does
+    // either, until the rows are mended.
+    insert("客户档案", "客户编号", "00001");
+    insert("客户档案", "客户编号", "00001");
+    try {
+        schema::restoreMissingObjects(conn());
+        FAIL() << "a unique index was made over duplicates";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains("表[客户档案]的[客户编号]：00001（2条）"))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(indexes(conn()).size(), fresh.size() - expected.size());
+    conn().execute("delete from 客户档案");
+
+    EXPECT_EQ(schema::restoreMissingObjects(conn()), expected);
+    EXPECT_EQ(indexes(conn()), fresh);
+    EXPECT_TRUE(schema::restoreMissingObjects(conn()).isEmpty());
+    insert("客户档案", "客户编号", "00001");
+    EXPECT_THROW(insert("客户档案", "客户编号", "00001"), db::DbError);
+    if (isSqlite()) {
+        EXPECT_THROW(conn().executeNative("insert into 额外收支 (日期) values ('2007-02-29')"), db::DbError);
+        conn().executeNative("insert into 额外收支 (金额) values (1.23456)");
+        EXPECT_EQ(count("select count(*) from 额外收支 where 金额=1.2346"), 1);
+    }
 }
 
 KT_BOTH_ENGINES(UpgradeTest);

@@ -252,6 +252,11 @@ class Backend {
 
     // Starts a transaction that writes: SQLite takes the write lock at once ("begin immediate").
     virtual void beginTransaction() = 0;
+    // Whether the engine has a transaction open, however it was begun (the layer or a "begin" statement).
+    virtual bool transactionOpen() const = 0;
+    // Server connections (see Connection::checkServer); the embedded engine has no session to lose.
+    virtual bool checkServer() { return true; }
+    virtual void setReachabilityListener(std::function<void(bool, const QString&)>) {}
     // Longest wait for another connection's lock; see Connection::setLockWait.
     virtual void setLockWait(int milliseconds) = 0;
     virtual bool hasTable(const QString& name) = 0;

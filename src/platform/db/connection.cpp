@@ -22,6 +22,7 @@ void Connection::open(const QString& connectionString) {
     std::unique_ptr<Backend> backend(spec.engine == EngineKind::SQLite ? createSqliteBackend()
                                                                        : createPostgresBackend());
     backend->setLockWait(lockWaitMs_);
+    backend->setReachabilityListener(reachability_);
     backend->open(spec);
     spec_ = spec;
     connectionString_ = connectionString;
@@ -89,10 +90,11 @@ void Connection::commit() {
     } catch (const DbError&) {
         // SQLite keeps a transaction whose commit failed (a reader held the file) open, with its lock:
         // every other workstation would wait for it. Nothing of it is stored; it is ended here.
+        // PostgreSQL has already ended it.
         try {
-            backend_->exec(QStringLiteral("rollback"));
+            if (backend_->transactionOpen()) backend_->exec(QStringLiteral("rollback"));
         } catch (const DbError&) {
-            // PostgreSQL has already ended the transaction; the commit's error is the one to report.
+            // The commit's error is the one to report.
         }
         inTransaction_ = false;
         throw;
@@ -105,6 +107,19 @@ void Connection::rollback() {
     if (!inTransaction_) return;
     inTransaction_ = false;
     backend_->exec(QStringLiteral("rollback"));
+}
+
+bool Connection::transactionOpen() const {
+    return backend_ && backend_->transactionOpen();
+}
+
+bool Connection::checkServer() {
+    return backend_ && backend_->checkServer();
+}
+
+void Connection::setReachabilityListener(ReachabilityListener listener) {
+    reachability_ = std::move(listener);
+    if (backend_) backend_->setReachabilityListener(reachability_);
 }
 
 void Connection::setLockWait(int milliseconds) {

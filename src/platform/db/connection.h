@@ -46,6 +46,23 @@ class Connection {
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // Whether the engine has a transaction open, however it was begun (also by a "begin" statement run
+    // through execute()).
+    bool transactionOpen() const;
+
+    // A server session may end under the program (the server restarted, the session was terminated, the
+    // network failed). The connection notices it before the next statement is sent: between transactions
+    // it opens a new session and sends the statement there; a statement of a transaction whose session
+    // ended fails with DbError::Kind::ConnectionLost ("nothing stored") until the transaction is rolled
+    // back, and the next action opens a new session. While no new session can be opened, every statement
+    // fails with DbError::Kind::ConnectionLost.
+    // checkServer() looks at the session without sending a statement and, between transactions, replaces
+    // a lost one; false while the server cannot be reached. The embedded database always answers true.
+    bool checkServer();
+    // Told each time the server becomes unreachable or its session is lost (false, with the reason) and
+    // each time a session stands again (true). Kept across open().
+    using ReachabilityListener = std::function<void(bool reachable, const QString& reason)>;
+    void setReachabilityListener(ReachabilityListener listener);
 
     // How long a statement waits for a lock another workstation holds before it fails with
     // DbError::Kind::Busy (SQLite: the file lock, with growing pauses between tries; PostgreSQL: row and
@@ -84,6 +101,7 @@ class Connection {
     bool inTransaction_ = false;
     int lockWaitMs_ = kDefaultLockWaitMs;
     int savepoints_ = 0;  // names the next savepoint
+    ReachabilityListener reachability_;
 };
 
 // Runs a group of statements as one unit: committed by commit(), rolled back when left without it.

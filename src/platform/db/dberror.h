@@ -20,6 +20,9 @@ class DbError : public std::runtime_error {
         Busy,
         // The database is open on other connections (PostgreSQL 55006), e.g. when it is to be replaced.
         InUse,
+        // The server closed the session or cannot be reached. The message says what became of the action
+        // (nothing stored, or not known); the connection opens a new session for the next action.
+        ConnectionLost,
     };
 
     DbError(const QString& message, const QString& statement = QString(), Kind kind = Kind::Other)

@@ -1,7 +1,10 @@
 // The server database: PostgreSQL through libpq.
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,8 +119,42 @@ struct ParamArrays {
     }
 };
 
+// What became of an action whose server session ended (DbError::Kind::ConnectionLost).
+const QString kLostNothingStored =
+    QStringLiteral("与数据库服务器的连接已断开，这次操作没有保存任何数据，请您再做一次。");
+const QString kLostNotKnown =
+    QStringLiteral("与数据库服务器的连接在操作进行中断开，不能确定这次操作是否已经保存，请您查看后再做。");
+const QString kUnreachable = QStringLiteral("无法连接数据库服务器，请检查服务器和网络后再试：");
+
+// The statement as the engine sees it, for telling the ends of a transaction apart.
+QString bareStatement(const QString& sql) {
+    QString text = sql.trimmed().toLower();
+    while (text.endsWith(QLatin1Char(';'))) text.chop(1);
+    return text.simplified();
+}
+bool isRollback(const QString& sql) {
+    static const QStringList forms{QStringLiteral("rollback"), QStringLiteral("abort"),
+                                   QStringLiteral("rollback transaction"), QStringLiteral("rollback work")};
+    return forms.contains(bareStatement(sql));
+}
+bool isCommit(const QString& sql) {
+    static const QStringList forms{QStringLiteral("commit"), QStringLiteral("end"),
+                                   QStringLiteral("commit transaction"), QStringLiteral("commit work"),
+                                   QStringLiteral("end transaction")};
+    return forms.contains(bareStatement(sql));
+}
+
+// One session with the server. A session the server ends (a terminated backend, a restart, a network
+// failure) is noticed before the next statement is sent: between transactions a new session is opened
+// and the statement goes there, so nothing is sent twice. A session lost inside a transaction fails every
+// statement of that transaction ("nothing stored") until its rollback or commit; the statement after that
+// opens a new session.
 class PgConnection {
   public:
+    // Whether a statement may be sent again on a new session when the session ended while it was under way
+    // outside a transaction: a read may, a write may not (it may have been stored).
+    enum class Resend { No, IfLost };
+
     PgConnection() = default;
     ~PgConnection() { close(); }
     PgConnection(const PgConnection&) = delete;
@@ -125,25 +162,113 @@ class PgConnection {
 
     void connect(const ConnectionSpec& spec, const QString& database, int lockWaitMs) {
         close();
+        spec_ = spec;
+        database_ = database;
+        lockWaitMs_ = lockWaitMs;
+        openSession();
+        open_ = true;
+    }
+    void close() {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        open_ = false;
+        inTransaction_ = false;
+        lostInTransaction_ = false;
+    }
+    // Open from connect() to close(), also while its session is lost.
+    bool isOpen() const { return open_; }
+    PGconn* get() const { return conn_; }
+    const QString& database() const { return database_; }
+    bool inTransaction() const { return inTransaction_ || lostInTransaction_; }
+    void setLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
+
+    // Told when the server becomes unreachable (or a session is lost) and when it is reachable again.
+    std::function<void(bool, const QString&)> reachability;
+    // Called after a new session has replaced a lost one.
+    std::function<void()> reconnected;
+
+    ResultPtr run(const QString& sql, const std::vector<Param>& params = {},
+                  ExecStatusType expected = PGRES_COMMAND_OK, Resend resend = Resend::No) {
+        if (!open_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
+        const QByteArray text = sql.toUtf8();
+        // libpq reads the statement up to its first NUL: the text after it would silently be left out.
+        if (text.contains('\0')) throw DbError(QStringLiteral("语句中含有空字符"), sql);
+        if (!lostInTransaction_) ensureSession(sql);
+        if (lostInTransaction_) {
+            // The transaction is gone with its session: its rollback has nothing left to do, its commit
+            // and every other statement of it fail.
+            const bool rollback = isRollback(sql);
+            if (rollback || isCommit(sql)) lostInTransaction_ = false;
+            if (rollback) return ResultPtr(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK), PQclear);
+            throw DbError(kLostNothingStored, sql, DbError::Kind::ConnectionLost);
+        }
+        ResultPtr result = send(text, params);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            // The session ended while the statement was under way.
+            const bool wasInTransaction = inTransaction_;
+            lose();
+            if (isRollback(sql)) return ResultPtr(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK), PQclear);
+            if (wasInTransaction && !isCommit(sql)) {
+                lostInTransaction_ = true;
+                throw DbError(kLostNothingStored, sql, DbError::Kind::ConnectionLost);
+            }
+            if (wasInTransaction || resend == Resend::No)
+                throw DbError(kLostNotKnown, sql, DbError::Kind::ConnectionLost);
+            reopen(sql);
+            result = send(text, params);
+            if (PQstatus(conn_) != CONNECTION_OK) {
+                lose();
+                throw DbError(kLostNothingStored, sql, DbError::Kind::ConnectionLost);
+            }
+        }
+        inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == expected) return result;
+        QString message = trimmedError(PQresultErrorMessage(result.get()));
+        if (message.isEmpty()) message = trimmedError(PQerrorMessage(conn_));
+        throw resultError(result.get(), message, sql);
+    }
+
+    // Looks at the session without sending anything; between transactions a lost one is replaced. False
+    // while the server cannot be reached or a transaction's session is lost.
+    bool check() {
+        if (!open_) return false;
+        if (lostInTransaction_) return false;
+        try {
+            ensureSession(QString());
+        } catch (const DbError&) {
+            return false;
+        }
+        return !lostInTransaction_;
+    }
+
+  private:
+    void openSession() {
         QList<QByteArray> keys, values;
         auto add = [&](const char* key, const QString& value) {
             if (value.isEmpty()) return;
             keys << QByteArray(key);
             values << value.toUtf8();
         };
-        add("host", spec.host);
-        if (spec.port > 0) add("port", QString::number(spec.port));
-        add("dbname", database);
-        if (!spec.integratedSecurity) {
-            add("user", spec.user);
-            add("password", spec.password);
+        add("host", spec_.host);
+        if (spec_.port > 0) add("port", QString::number(spec_.port));
+        add("dbname", database_);
+        if (!spec_.integratedSecurity) {
+            add("user", spec_.user);
+            add("password", spec_.password);
         }
         add("client_encoding", QStringLiteral("UTF8"));
         add("connect_timeout", QStringLiteral("10"));
         add("application_name", QStringLiteral("kartovia"));
+        // A server that went away without a word (a cable, a machine switched off) is noticed within a
+        // minute instead of when the system gives up on the connection.
+        add("keepalives", QStringLiteral("1"));
+        add("keepalives_idle", QStringLiteral("30"));
+        add("keepalives_interval", QStringLiteral("10"));
+        add("keepalives_count", QStringLiteral("3"));
         add("options",
             QStringLiteral("-c datestyle=ISO,YMD -c standard_conforming_strings=on -c lock_timeout=") +
-                QString::number(lockWaitMs));
+                QString::number(lockWaitMs_));
         std::vector<const char*> k, v;
         for (int i = 0; i < keys.size(); ++i) {
             k.push_back(keys[i].constData());
@@ -151,30 +276,75 @@ class PgConnection {
         }
         k.push_back(nullptr);
         v.push_back(nullptr);
-        conn_ = PQconnectdbParams(k.data(), v.data(), 0);
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            const QString message = trimmedError(PQerrorMessage(conn_));
-            close();
+        PGconn* conn = PQconnectdbParams(k.data(), v.data(), 0);
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const QString message = trimmedError(PQerrorMessage(conn));
+            PQfinish(conn);
             throw DbError(message.isEmpty() ? QStringLiteral("无法连接数据库服务器") : message);
         }
-        PQsetNoticeProcessor(
-            conn_, [](void*, const char*) {}, nullptr);
-        database_ = database;
+        PQsetNoticeReceiver(conn, &PgConnection::onNotice, this);
+        conn_ = conn;
+        fatalNotice_ = false;
+        inTransaction_ = false;
+        setReachable(true, QString());
     }
-    void close() {
+
+    // The server says why it ends a session before it closes it; libpq hands such a message, arriving
+    // while no statement runs, to the notice receiver.
+    static void onNotice(void* self, const PGresult* notice) {
+        const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (severity && std::strcmp(severity, "FATAL") == 0)
+            static_cast<PgConnection*>(self)->fatalNotice_ = true;
+    }
+
+    // Whether the session still stands, as far as can be told without sending anything: what the server
+    // sent since the last statement (an ending message, the end of the stream) is read and looked at.
+    bool sessionStands() {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return false;
+        const int socket = PQsocket(conn_);
+        if (socket < 0) return false;
+        for (int round = 0; round < 8; ++round) {
+            pollfd p{socket, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) break;
+            if (!PQconsumeInput(conn_)) return false;
+            PQisBusy(conn_);  // parses what arrived: an ending message goes to onNotice
+            if (fatalNotice_ || PQstatus(conn_) != CONNECTION_OK) return false;
+        }
+        return !fatalNotice_ && PQstatus(conn_) == CONNECTION_OK;
+    }
+
+    void ensureSession(const QString& sql) {
+        if (sessionStands()) return;
+        if (inTransaction_) {
+            lose();
+            lostInTransaction_ = true;
+            return;
+        }
+        if (conn_) lose();
+        reopen(sql);
+    }
+
+    // The session has ended: what the server still has of it is gone.
+    void lose() {
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
+        inTransaction_ = false;
+        setReachable(false, QStringLiteral("与数据库服务器的连接已断开"));
     }
-    bool isOpen() const { return conn_ != nullptr; }
-    PGconn* get() const { return conn_; }
-    const QString& database() const { return database_; }
 
-    ResultPtr run(const QString& sql, const std::vector<Param>& params = {},
-                  ExecStatusType expected = PGRES_COMMAND_OK) {
-        if (!conn_) throw DbError(QStringLiteral("数据库连接没有打开"), sql);
-        const QByteArray text = sql.toUtf8();
-        // libpq reads the statement up to its first NUL: the text after it would silently be left out.
-        if (text.contains('\0')) throw DbError(QStringLiteral("语句中含有空字符"), sql);
+    void reopen(const QString& sql) {
+        try {
+            openSession();
+        } catch (const DbError& e) {
+            setReachable(false, e.message());
+            throw DbError(kUnreachable + e.message(), sql, DbError::Kind::ConnectionLost);
+        }
+        logging::write(logging::Level::Warning,
+                       QStringLiteral("与数据库服务器的连接断开后已重新连接：") + database_);
+        if (reconnected) reconnected();
+    }
+
+    ResultPtr send(const QByteArray& text, const std::vector<Param>& params) {
         PGresult* raw;
         if (params.empty()) {
             raw = PQexec(conn_, text.constData());
@@ -183,17 +353,24 @@ class PgConnection {
             raw = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), nullptr,
                                arrays.values.data(), nullptr, nullptr, 0);
         }
-        ResultPtr result(raw, PQclear);
-        const ExecStatusType status = PQresultStatus(raw);
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == expected) return result;
-        QString message = trimmedError(PQresultErrorMessage(raw));
-        if (message.isEmpty()) message = trimmedError(PQerrorMessage(conn_));
-        throw resultError(raw, message, sql);
+        return ResultPtr(raw, PQclear);
     }
 
-  private:
+    void setReachable(bool reachable, const QString& reason) {
+        if (reachable == reachable_) return;
+        reachable_ = reachable;
+        if (reachability) reachability(reachable, reason);
+    }
+
     PGconn* conn_ = nullptr;
+    ConnectionSpec spec_;
     QString database_;
+    int lockWaitMs_ = 30000;
+    bool open_ = false;
+    bool inTransaction_ = false;      // as the server last said
+    bool lostInTransaction_ = false;  // the session ended inside a transaction not yet rolled back
+    bool fatalNotice_ = false;
+    bool reachable_ = true;
 };
 
 class PgRows : public RowSource {
@@ -251,7 +428,7 @@ class PostgresBackend : public Backend {
     }
 
     void query(const QString& sql, const std::vector<Param>& params, ResultBuffer& buffer) override {
-        ResultPtr r = conn_.run(sql, params);
+        ResultPtr r = conn_.run(sql, params, PGRES_TUPLES_OK, PgConnection::Resend::IfLost);
         PGresult* res = r.get();
         const int n = PQnfields(res);
         const int rows = PQntuples(res);
@@ -275,7 +452,7 @@ class PostgresBackend : public Backend {
             conn_.run(QStringLiteral("select c.oid from pg_class c where c.relkind in ('r','p') and "
                                      "c.relnamespace='public'::regnamespace and (c.relname=$1 or "
                                      "c.relname=lower($1)) order by c.relname=$1 desc limit 1"),
-                      {textParam(table)});
+                      {textParam(table)}, PGRES_TUPLES_OK, PgConnection::Resend::IfLost);
         if (PQntuples(r.get()) == 0) {
             TableInfo empty;
             empty.name = table;
@@ -289,18 +466,28 @@ class PostgresBackend : public Backend {
     QString quoteName(const QString& name) const override { return quoteIdent(name); }
     QString placeholder(int n) const override { return QLatin1Char('$') + QString::number(n); }
 
-    void beginTransaction() override { conn_.run(QStringLiteral("begin")); }
+    void beginTransaction() override {
+        conn_.run(QStringLiteral("begin"), {}, PGRES_COMMAND_OK, PgConnection::Resend::IfLost);
+    }
+    bool transactionOpen() const override { return conn_.inTransaction(); }
+    bool checkServer() override { return conn_.check(); }
+    void setReachabilityListener(std::function<void(bool, const QString&)> listener) override {
+        conn_.reachability = std::move(listener);
+    }
 
     void setLockWait(int milliseconds) override {
         lockWaitMs_ = milliseconds;
-        if (conn_.isOpen()) conn_.run(QStringLiteral("set lock_timeout = ") + QString::number(milliseconds));
+        conn_.setLockWait(milliseconds);
+        if (conn_.isOpen())
+            conn_.run(QStringLiteral("set lock_timeout = ") + QString::number(milliseconds), {},
+                      PGRES_COMMAND_OK, PgConnection::Resend::IfLost);
     }
 
     bool hasTable(const QString& name) override {
         ResultPtr r = conn_.run(QStringLiteral("select 1 from pg_class c where c.relkind in ('r','p') and "
                                                "c.relnamespace='public'::regnamespace and "
                                                "(c.relname=$1 or c.relname=lower($1))"),
-                                {textParam(name)});
+                                {textParam(name)}, PGRES_TUPLES_OK, PgConnection::Resend::IfLost);
         return PQntuples(r.get()) > 0;
     }
 
@@ -424,6 +611,8 @@ class PostgresBackend : public Backend {
 
     void connectTo(const QString& database) {
         clearCatalogue();
+        // A new session may be on a database restored meanwhile: the catalogue is read afresh.
+        conn_.reconnected = [this] { clearCatalogue(); };
         conn_.connect(spec_, database, lockWaitMs_);
     }
 
@@ -443,7 +632,7 @@ class PostgresBackend : public Backend {
                            "join pg_type t on t.oid=a.atttypid where a.attrelid=$1 and a.attnum>0 and not "
                            "a.attisdropped "
                            "order by a.attnum"),
-            {textParam(QString::number(oid))});
+            {textParam(QString::number(oid))}, PGRES_TUPLES_OK, PgConnection::Resend::IfLost);
         int keys = 0;
         for (int row = 0; row < PQntuples(r.get()); ++row) {
             TableColumnInfo column;

@@ -265,6 +265,7 @@ class SqliteBackend : public Backend {
     // before its first statement, and two transactions never both read and then both want to write (the
     // engine would refuse one of them at once instead of letting it wait).
     void beginTransaction() override { exec(QStringLiteral("begin immediate")); }
+    bool transactionOpen() const override { return handle_ && !sqlite3_get_autocommit(handle_); }
 
     void setLockWait(int milliseconds) override { lockWaitMs_ = milliseconds; }
 

@@ -87,4 +87,16 @@ bool canEncode(const QString& text) {
     return decode(encode(text)) == text;
 }
 
+qsizetype firstInvalidByte(const QByteArray& bytes, const char* encoding) {
+    if (bytes.isEmpty()) return -1;
+    Converter converter("UTF-32LE", encoding);
+    qsizetype first = -1;
+    converter.run(bytes, [&](QByteArray&, char*& in, size_t& left) {
+        if (first < 0) first = bytes.size() - static_cast<qsizetype>(left);
+        in += left;  // the rest is of no interest
+        left = 0;
+    });
+    return first;
+}
+
 }  // namespace gbk
