@@ -63,6 +63,13 @@ QString columnDefinition(const Column& c, db::EngineKind engine) {
 QString createTable(const Table& table, db::EngineKind engine) {
     QStringList definitions;
     for (const Column& c : table.columns) definitions << columnDefinition(c, engine);
+    if (engine == db::EngineKind::PostgreSQL)
+        for (const Column& c : table.columns) {
+            const QString check = serverColumnCheck(c);
+            if (!check.isEmpty())
+                definitions << QStringLiteral("constraint ") + serverColumnCheckName(table, c) +
+                                   QStringLiteral(" check (") + check + u')';
+        }
     if (table.key == QLatin1String(db::storage::kHiddenKeyColumn))
         definitions << columnDefinition(Column{table.key, ColumnType::Auto}, engine);
     return QStringLiteral("create table ") + table.name + QStringLiteral(" (") +
@@ -129,6 +136,48 @@ void removeDatabaseFiles(const QString& file) {
 
 }  // namespace
 
+namespace {
+// Years 1 to 9999 (no infinity), as the embedded kind's dates.
+const char* const kYearsCheck = "VALUE >= '0001-01-01' and VALUE < '10000-01-01'";
+}  // namespace
+
+const std::vector<ServerDomain>& serverDomains() {
+    // Amounts: no NaN, and no more than 15 significant digits, which is what the embedded kind holds
+    // exactly (from 10^11 on, so fewer decimals).
+    static const std::vector<ServerDomain> domains = {
+        {QStringLiteral("kt_memo"), QStringLiteral("text"), QString()},
+        {QStringLiteral("kt_money"), QStringLiteral("numeric(19,4)"),
+         QStringLiteral("VALUE <> 'NaN' and VALUE = round(VALUE, case when abs(VALUE) < 100000000000 then 4 "
+                        "when abs(VALUE) < 1000000000000 then 3 when abs(VALUE) < 10000000000000 then 2 "
+                        "when abs(VALUE) < 100000000000000 then 1 else 0 end)")},
+        {QStringLiteral("kt_bool"), QStringLiteral("smallint"), QString()},
+        {QStringLiteral("kt_date"), QStringLiteral("timestamp(0)"), QString::fromLatin1(kYearsCheck)},
+        {QStringLiteral("kt_datetime"), QStringLiteral("timestamp(0)"), QString::fromLatin1(kYearsCheck)},
+    };
+    return domains;
+}
+
+QString serverCheckName(const ServerDomain& domain) {
+    return domain.name + QStringLiteral("_check");
+}
+
+QString serverColumnCheck(const Column& column, const QString& value) {
+    QString check;
+    if (column.type == ColumnType::Float)
+        check = QStringLiteral("VALUE <> 'NaN' and VALUE <> 'Infinity' and VALUE <> '-Infinity'");
+    else if (column.type == ColumnType::Date && column.dayOnly)
+        check = QString::fromLatin1(kYearsCheck);
+    return check.replace(QStringLiteral("VALUE"), value.isEmpty() ? column.name : value);
+}
+
+QString serverColumnCheckName(const Table& table, const Column& column) {
+    return QStringLiteral("ck_") + table.name + u'_' + column.name;
+}
+
+QString serverTextPlusStatement() {
+    return QStringLiteral("create operator + (leftarg = text, rightarg = text, function = textcat)");
+}
+
 QString indexName(const QString& table, const Index& index) {
     return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_');
 }
@@ -143,16 +192,22 @@ QString createIndex(const Table& table, const Index& index, bool ifMissing) {
 QStringList createStatements(db::EngineKind engine) {
     QStringList statements;
     if (engine == db::EngineKind::PostgreSQL) {
-        statements << QStringLiteral("create domain kt_memo as text")
-                   << QStringLiteral("create domain kt_money as numeric(19,4)")
-                   << QStringLiteral("create domain kt_bool as smallint")
-                   << QStringLiteral("create domain kt_date as timestamp(0)")
-                   << QStringLiteral("create domain kt_datetime as timestamp(0)");
+        for (const ServerDomain& domain : serverDomains()) {
+            QString statement =
+                QStringLiteral("create domain ") + domain.name + QStringLiteral(" as ") + domain.base;
+            if (!domain.check.isEmpty())
+                statement += QStringLiteral(" constraint ") + serverCheckName(domain) +
+                             QStringLiteral(" check (") + domain.check + u')';
+            statements << statement;
+        }
+        statements << serverTextPlusStatement();
     }
     for (const Table& table : tables()) {
         statements << createTable(table, engine);
     }
-    for (const SchemaObject& object : generatedObjects(engine)) statements << object.create;
+    // The server's checks are part of its domains and tables.
+    for (const SchemaObject& object : generatedObjects(engine))
+        if (object.kind != SchemaObject::Kind::Constraint) statements << object.create;
     statements << initialLookupStatements();
     // A new database is made at the program's schema version.
     statements << versionTableStatements();
@@ -165,7 +220,27 @@ std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
         for (const Index& index : table.indexes)
             objects.push_back({SchemaObject::Kind::Index, table.name, indexName(table.name, index),
                                createIndex(table, index)});
-    if (engine != db::EngineKind::SQLite) return objects;
+    if (engine == db::EngineKind::PostgreSQL) {
+        // The server's checks, made with the domains and tables (createStatements), listed here so that
+        // start-up puts back one that was dropped.
+        for (const ServerDomain& domain : serverDomains())
+            if (!domain.check.isEmpty())
+                objects.push_back({SchemaObject::Kind::Constraint, QString(), serverCheckName(domain),
+                                   QStringLiteral("alter domain ") + domain.name +
+                                       QStringLiteral(" add constraint ") + serverCheckName(domain) +
+                                       QStringLiteral(" check (") + domain.check + u')'});
+        for (const Table& table : tables())
+            for (const Column& c : table.columns) {
+                const QString check = serverColumnCheck(c);
+                if (check.isEmpty()) continue;
+                const QString name = serverColumnCheckName(table, c);
+                objects.push_back({SchemaObject::Kind::Constraint, table.name, name,
+                                   QStringLiteral("alter table ") + table.name +
+                                       QStringLiteral(" add constraint ") + name +
+                                       QStringLiteral(" check (") + check + u')'});
+            }
+        return objects;
+    }
     for (const Table& table : tables()) {
         const Guards g = guardsOf(table);
         if (g.columns.isEmpty()) continue;
@@ -191,7 +266,8 @@ QStringList createTableStatements(const QString& name, db::EngineKind engine) {
     if (!table) return {};
     QStringList statements{createTable(*table, engine)};
     for (const SchemaObject& object : generatedObjects(engine))
-        if (object.table == table->name) statements << object.create;
+        if (object.table == table->name && object.kind != SchemaObject::Kind::Constraint)
+            statements << object.create;
     return statements;
 }
 

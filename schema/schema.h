@@ -23,7 +23,8 @@ struct Column {
     QString defaultValue;  // SQL literal valid on both engines ("0", "1"); empty for none
     bool notNull = false;
     // A date column whose values are days without a time, whatever is written into it, so that lookups by
-    // a day's literal find them: PostgreSQL "date"; SQLite triggers that cut a written time to midnight.
+    // a day's literal find them: PostgreSQL "date"; SQLite triggers that cut a written time to
+    // midnight.
     bool dayOnly = false;
 };
 
@@ -46,6 +47,24 @@ const Table* findTable(const QString& name);
 QString indexName(const QString& table, const Index& index);
 // The statement that creates a table's index; ifMissing: one that leaves an existing index of the name alone.
 QString createIndex(const Table& table, const Index& index, bool ifMissing = false);
+
+// The server's column types (PostgreSQL domains) and the checks that refuse what the embedded kind refuses:
+// NaN amounts, amounts of more than 15 significant digits, dates outside the years 1 to 9999.
+struct ServerDomain {
+    QString name;
+    QString base;   // the PostgreSQL type
+    QString check;  // the condition on VALUE; empty for none
+};
+const std::vector<ServerDomain>& serverDomains();
+QString serverCheckName(const ServerDomain& domain);
+// The check of a column whose server type is no domain of ours (floats: finite; day-only dates: years 1 to
+// 9999), on value (by default the column's name); empty for none. Part of the table's definition on the
+// server.
+QString serverColumnCheck(const Column& column, const QString& value = QString());
+QString serverColumnCheckName(const Table& table, const Column& column);
+// "+" between two texts joins them on the server, as in the program's dialect (the embedded kind's kt_add
+// does the same).
+QString serverTextPlusStatement();
 
 // An object the schema generates besides its tables and domains, which a database at the program's version
 // must hold: start-up makes again any that is missing (upgrade.h, restoreMissingObjects).

@@ -2,7 +2,9 @@
 
 #include <QSet>
 
+#include <map>
 #include "platform/db/backend.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -155,6 +157,59 @@ void handoverSheets(Upgrade& u) {
         for (const QString& statement : initialLookupStatements()) u.run(statement);
 }
 
+// The server's checks of amounts, numbers and dates (see serverDomains and serverColumnCheck) and "+"
+// between texts. Rows that break a check are reported, table, row and value, before anything changes; the
+// embedded kind has kept these rules in its guards all along. Tables an earlier step brought have their
+// column checks already.
+void serverChecks(Upgrade& u) {
+    if (u.engine() != db::EngineKind::PostgreSQL) return;
+    std::map<QString, QString> domainChecks;
+    for (const ServerDomain& d : serverDomains()) domainChecks[d.name] = d.check;
+    const auto checkOf = [&](const Column& c) -> QString {
+        switch (c.type) {
+            case ColumnType::Money:
+                return domainChecks[QStringLiteral("kt_money")];
+            case ColumnType::DateTime:
+                return domainChecks[QStringLiteral("kt_datetime")];
+            case ColumnType::Date:
+                return c.dayOnly ? QString() : domainChecks[QStringLiteral("kt_date")];
+            default:
+                return QString();
+        }
+    };
+    std::vector<Upgrade::ColumnCheck> checks;
+    std::vector<std::pair<const Table*, const Column*>> columnChecks;
+    for (const Table& table : tables()) {
+        if (!u.connection().hasTable(table.name)) continue;
+        for (const Column& c : table.columns) {
+            // The column in parentheses: the condition's literals ('NaN') are the server's own, not values
+            // for the column that the translator would check.
+            const QString value = u'(' + c.name + u')';
+            QString condition = serverColumnCheck(c, value);
+            if (!condition.isEmpty()) {
+                columnChecks.push_back({&table, &c});
+            } else {
+                condition = checkOf(c);
+                if (condition.isEmpty()) continue;
+                condition.replace(QStringLiteral("VALUE"), value);
+            }
+            checks.push_back({table.name, table.key, c.name, condition});
+        }
+    }
+    u.requireValid(checks);
+    for (const ServerDomain& domain : serverDomains())
+        if (!domain.check.isEmpty())
+            u.run(QStringLiteral("alter domain ") + domain.name + QStringLiteral(" add constraint ") +
+                  serverCheckName(domain) + QStringLiteral(" check (") + domain.check + u')');
+    for (const auto& [table, column] : columnChecks) {
+        const QString name = serverColumnCheckName(*table, *column);
+        if (u.hasConstraint(name)) continue;
+        u.run(QStringLiteral("alter table ") + table->name + QStringLiteral(" add constraint ") + name +
+              QStringLiteral(" check (") + serverColumnCheck(*column) + u')');
+    }
+    u.run(serverTextPlusStatement());
+}
+
 void writeVersion(db::Connection& connection, int version) {
     if (!connection.hasTable(kVersionTable)) {
         for (const QString& statement : versionTableStatements()) connection.executeNative(statement);
@@ -179,6 +234,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {QStringLiteral("查询和统计用的索引；内嵌数据库的金额、日期和数值按服务器的规则保存"),
          indexesAndGuards},
         {QStringLiteral("车辆交验单：出车和收车时车辆的状况、损伤、照片和签名"), handoverSheets},
+        {QStringLiteral("服务器数据库的金额、日期和数值按内嵌数据库的规则保存；文本可以用“+”连接"),
+         serverChecks},
     };
     return steps;
 }
@@ -248,6 +305,36 @@ void Upgrade::requireUnique(const std::vector<std::pair<QString, QString>>& colu
         QStringLiteral(
             "以下编号在数据库中有重复，每个编号只能用于一条记录。请先修改这些记录，再启动本程序：\n") +
         found.join(QLatin1Char('\n')));
+}
+
+void Upgrade::requireValid(const std::vector<ColumnCheck>& checks) {
+    QStringList found;
+    for (const ColumnCheck& check : checks) {
+        db::Dataset query(&connection_);
+        query.open(QStringLiteral("select ") + check.key + QStringLiteral(", CAST(") + check.column +
+                   QStringLiteral(" AS text) from ") + check.table + QStringLiteral(" where not (") +
+                   check.condition + QStringLiteral(") order by ") + check.key);
+        if (query.isEmpty()) continue;
+        QStringList rows;
+        for (int row = 0; row < query.recordCount() && row < kListedDuplicates; ++row)
+            rows << check.key + u'=' + query.text(row, 0) + QStringLiteral("（") + query.text(row, 1) +
+                        QStringLiteral("）");
+        if (query.recordCount() > kListedDuplicates)
+            rows << QStringLiteral("等共%1行").arg(query.recordCount());
+        found << QStringLiteral("表[") + check.table + QStringLiteral("]的[") + check.column +
+                     QStringLiteral("]：") + rows.join(QStringLiteral("、"));
+    }
+    if (found.isEmpty()) return;
+    throw db::DbError(
+        QStringLiteral("以下记录的值不能保存：金额不能是NaN、不能超过15位有效数字，数值不能是NaN或"
+                       "无穷大，日期须在1年到9999年之间。请先修改这些记录，再启动本程序：\n") +
+        found.join(QLatin1Char('\n')));
+}
+
+bool Upgrade::hasConstraint(const QString& name) {
+    db::Dataset query(&connection_);
+    query.open(QStringLiteral("select count(*) from pg_constraint where conname='") + name + u'\'');
+    return query.field(0).asInteger() > 0;
 }
 
 void Upgrade::makeIndexUnique(const QString& table, const QString& column) {

@@ -32,6 +32,18 @@ class Upgrade {
     // and column is checked before the step changes anything, and all duplicates found are reported together:
     // "表[客户档案]的[客户编号]：00001（2条）、…".
     void requireUnique(const std::vector<std::pair<QString, QString>>& columns);
+    // Refuses the step when a stored value breaks a condition the step is about to impose: each check is a
+    // column, the table's key and the condition the column's values must meet (in the server's SQL); all rows
+    // that break one are reported together, by table, key and value: "表[额外收支]的[金额]：id=1（NaN）、…".
+    struct ColumnCheck {
+        QString table;
+        QString key;
+        QString column;
+        QString condition;
+    };
+    void requireValid(const std::vector<ColumnCheck>& checks);
+    // PostgreSQL: whether a constraint of this name exists.
+    bool hasConstraint(const QString& name);
     // Replaces the plain index of the schema generator on table.column by a unique one of the same name.
     void makeIndexUnique(const QString& table, const QString& column);
 

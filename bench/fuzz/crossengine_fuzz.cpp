@@ -8,8 +8,11 @@
 // x, 23)) for the server kind. The forms are those of the screens: inserts with amounts, dates, plates and
 // states; updates that add to amounts, count up and move states; deletes; lists filtered on amounts, dates,
 // texts and flags; the statistics' null-safe sums and counts by group, bounded by day, with HAVING on the
-// sums; averages and divisions. Values include the edges: amounts with a fifth decimal, 10^15, integers just
-// beyond the column's range, invalid dates, zero divisors, quotes inside texts.
+// sums; averages and divisions; texts joined by "+" and texts meeting numbers, under bracketed keywords as
+// names. Values include the edges: amounts with a fifth decimal, 10^15, amounts of more digits than a
+// double holds, integers just beyond the column's range, invalid dates and dates in forms that are not
+// dates (hour 24, second 60, fractions, zones, numbers), NaN and infinity as texts and as expressions that
+// overflow, exponents for integers, zero divisors, quotes inside texts.
 //
 // Two outcomes agree when both kinds refused the statement, or both gave the same rows (compared as sorted
 // lists of the texts an operator reads). Rows of statements that average or divide, or that read floating
@@ -215,9 +218,69 @@ class Random {
     std::mt19937_64 engine_;
 };
 
+// The edges of a column's kind: values the two kinds once took differently (NaN and infinity, amounts of
+// more digits than a double holds, hours 24 and seconds 60, fractions of seconds, zones, numbers for
+// dates, exponents for integers), texts joined by "+", expressions that overflow. A piece "s:" is a text
+// between the dialect's string delimiters; anything else is written as it stands.
+const std::map<Kind, std::vector<QStringList>> kEdges = {
+    {Kind::Money,
+     {{"999999999999999.99"},
+      {"9999999999999.9999"},
+      {"123456789012.5"},
+      {"99999999999.9999"},
+      {"s:NaN"},
+      {"s:Infinity"},
+      {"s:-Infinity"},
+      {"1e308*10"},
+      {"1e308*10-1e308*10"},
+      {"s:1", " + ", "s:2.00005"},
+      {"s:12.5"},
+      {"s: 7 "},
+      {"s:1e3"},
+      {"1.5e2"}}},
+    {Kind::Float,
+     {{"s:NaN"},
+      {"s:Infinity"},
+      {"s:-Infinity"},
+      {"1e308*10-1e308*10"},
+      {"1e3"},
+      {"s:1e3"},
+      {"s:300.5"},
+      {"1e308+1e308"},
+      {"0.12345678901234567"}}},
+    {Kind::Int, {{"s:1e3"}, {"s: 250 "}, {"1e3"}, {"99999999999999999999"}, {"s:12"}, {"s:1.5"}}},
+    {Kind::Date,
+     {{"s:2008-02-03 24:00"},
+      {"s:2008-02-03 23:59:60"},
+      {"s:2008-02-03 10:00:00.5"},
+      {"s:2008-02-03 10:00+08"},
+      {"20080203"},
+      {"s:02/03/2008"},
+      {"s:10000-01-01"},
+      {"s:20080203"},
+      {"s:2008-2-29"},
+      {"s:2008-02-29 10:30"}}},
+    {Kind::Text,
+     {{"s:甲", " + ", "s:乙"}, {"s:1", " + ", "s:2.00005"}, {"s:0", "+", "s:1"}, {"s:it's", "+", "s:"}}},
+};
+
+QString edgeText(const Dialect& x, const QStringList& pieces) {
+    QString text;
+    for (const QString& p : pieces) text += p.startsWith(u("s:")) ? x.s(p.mid(2)) : p;
+    return text;
+}
+
 // A value for a column, as a function of the dialect (the same value on both kinds).
 std::function<QString(const Dialect&)> valueFor(Random& r, const Column& c) {
     if (r.chance(0.05)) return [](const Dialect&) { return u("null"); };
+    if (r.chance(0.04)) {
+        const Kind kind = c.kind == Kind::DateTime ? Kind::Date : c.kind;
+        const auto found = kEdges.find(kind);
+        if (found != kEdges.end()) {
+            const QStringList pieces = r.pick(found->second);
+            return [pieces](const Dialect& x) { return edgeText(x, pieces); };
+        }
+    }
     switch (c.kind) {
         case Kind::Money: {
             const QString a = r.amount();
@@ -312,6 +375,19 @@ std::function<QString(const Dialect&)> condition(Random& r, const Table& t, bool
             break;
     }
     const char* op = kComparisons[r.below(6)];
+    if ((c.kind == Kind::Date || c.kind == Kind::DateTime) && r.chance(0.2)) {
+        // A text literal for a date, in the forms operators type (and now and then not a date).
+        const QDateTime t = r.moment();
+        const bool invalid = r.chance(0.1);
+        const int form = r.below(2);
+        return [name, op, t, invalid, form](const Dialect& x) {
+            return name + u(op) + Random::dateLiteral(x, t, invalid, form);
+        };
+    }
+    if (c.kind == Kind::Money && r.chance(0.1)) {
+        const QString a = r.amount(false);
+        return [name, op, a](const Dialect& x) { return name + u(op) + x.s(a); };
+    }
     if (c.kind == Kind::Date || c.kind == Kind::DateTime) {
         const QDateTime t = r.moment();
         return [name, op, t](const Dialect& x) {
@@ -387,6 +463,20 @@ Statement update(Random& r, const Table& t) {
         };
     } else if (c.kind == Kind::Int && r.chance(0.5)) {
         assignment = [name](const Dialect& x) { return name + u("=") + x.nullNumber(name) + u("+1"); };
+    } else if (c.kind == Kind::Text && r.chance(0.4)) {
+        // Texts joined by "+", as the dialect joins them (the remark screens append to a text).
+        const QString w = r.pick(c.words);
+        const int how = r.below(3);
+        assignment = [name, w, how](const Dialect& x) {
+            switch (how) {
+                case 0:
+                    return name + u("=") + name + u(" + ") + x.s(w);
+                case 1:
+                    return name + u("=") + x.s(w) + u("+") + name;
+                default:
+                    return name + u("=") + x.nullText(name) + u("+") + x.s(w.left(1));
+            }
+        };
     } else {
         auto value = valueFor(r, c);
         assignment = [name, value](const Dialect& x) { return name + u("=") + value(x); };
@@ -521,6 +611,45 @@ Statement selectTop(Random& r, const Table& t) {
             approximate, "select top"};
 }
 
+// "+" between texts, and between texts and numbers (a text literal is a number there; a text column is
+// not), under names that are keywords in brackets.
+Statement selectJoinedTexts(Random& r, const Table& t) {
+    const auto texts = columnsOf(t, Kind::Text);
+    const QString a = u(r.pick(texts)->name), b = u(r.pick(texts)->name);
+    const auto money = columnsOf(t, Kind::Money);
+    const QString m = u(r.pick(money)->name);
+    const QString word = r.pick(r.pick(texts)->words);
+    const QString number = r.amount(false, false);
+    const int shape = r.below(6);
+    bool approximate = false;
+    auto where = filter(r, t, &approximate);
+    const QString table = u(t.name);
+    return {[=](const Dialect& x) {
+                QString figure;
+                switch (shape) {
+                    case 0:
+                        figure = a + u(" + ") + b + u(" + ") + x.s(word) + u(" as [order]");
+                        break;
+                    case 1:
+                        figure = x.s(word) + u("+") + a + u(" as [group]");
+                        break;
+                    case 2:
+                        figure = m + u(" + ") + x.s(number) + u(" as [select]");
+                        break;
+                    case 3:
+                        figure = x.s(number) + u(" - ") + m + u("*2 as [from]");
+                        break;
+                    case 4:
+                        figure = a + u(" + 1 as [where]");
+                        break;
+                    default:
+                        figure = x.s(number) + u(" + ") + x.s(word) + u(" as [values]");
+                }
+                return u("select [") + a + u("], ") + figure + u(" from ") + table + u(" where ") + where(x);
+            },
+            approximate, "select joined texts"};
+}
+
 Statement divideByZero(Random& r, const Table& t) {
     const QString m = u(r.pick(columnsOf(t, Kind::Money))->name);
     const int how = r.below(3);
@@ -547,8 +676,9 @@ Statement next(Random& r, const std::vector<Table>& all) {
     if (roll < 57) return selectRows(r, t);
     if (roll < 82) return selectFigures(r, t);
     if (roll < 87) return selectJoined(r, all);
-    if (roll < 91) return selectTop(r, t);
-    if (roll < 97) return selectNullSafe(r, t);
+    if (roll < 90) return selectTop(r, t);
+    if (roll < 94) return selectNullSafe(r, t);
+    if (roll < 97) return selectJoinedTexts(r, t);
     return divideByZero(r, t);
 }
 

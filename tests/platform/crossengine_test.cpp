@@ -347,6 +347,156 @@ TEST_F(CrossEngine, ListsSortNullsBelowEveryValue) {
               QStringList({u("5"), u("1")}));
 }
 
+// Numbers that are not finite and dates beyond the year 9999 are refused on both kinds, however they come:
+// as the server's words for them, or from an expression that overflows (whose difference the embedded
+// engine would have made a null). A value the server reads as NaN is never read as 0.
+TEST_F(CrossEngine, NumbersThatAreNotFiniteAndYearsBeyond9999AreRefused) {
+    onBoth([](db::Connection& c, const Dialect& x) {
+        c.execute(u("insert into 车辆档案 (车牌号,日限里程) values (") + x.s(u("京A1")) + u(",10)"));
+    });
+    const char* refused[] = {
+        "insert into [额外收支] ([id],[金额]) values (1,'NaN')",
+        "insert into 额外收支 (id,金额) values (1,'Infinity')",
+        "insert into 额外收支 (id,金额) values (1,'-Infinity')",
+        "update 车辆档案 set 日限里程='NaN'",
+        "update 车辆档案 set 日限里程='Infinity'",
+        "update 车辆档案 set 日限里程='-Infinity'",
+        "insert into 额外收支 (id,日期) values (1,'10000-01-01')",
+        "insert into 额外收支 (id,金额) values (1,1e308*10)",
+        "insert into 额外收支 (id,金额) values (1,1e308*10-1e308*10)",
+        "update 车辆档案 set 日限里程=1e308*10-1e308*10",
+        "update 车辆档案 set 日限里程=日限里程*1e308",
+        "select 1e308*10 as x",
+        "select 1e308+1e308-1e308 as x",
+        "select 1e309 as x",
+        "select 1 as x from 车辆档案 where 日限里程*1e308*10>0",
+    };
+    for (const char* sql : refused) bothRefuse([sql](const Dialect&) { return u(sql); });
+    EXPECT_EQ(both([](const Dialect&) { return u("select 日限里程 from 车辆档案"); }),
+              QStringList({u("10")}));
+    EXPECT_EQ(both([](const Dialect&) { return u("select count(*) from 额外收支"); }), QStringList({u("0")}));
+
+    // The server's NaN, read: shown as it is, refused as a number.
+    Dataset ds(&server_.connection());
+    ds.open(u("select CAST('NaN' AS float) as f, CAST('Infinity' AS float) as g"));
+    EXPECT_EQ(ds.text(0, 0), u("NaN"));
+    EXPECT_THROW(ds.fieldByName(u("f")).asFloat(), DbError);
+    EXPECT_THROW(ds.fieldByName(u("g")).asMoney(), DbError);
+    EXPECT_THROW(ds.fieldByName(u("g")).asInteger(), DbError);
+}
+
+// "+" between texts joins them on both kinds (the program's dialect), a text literal meeting a number is
+// that number, and any other text meeting a number is refused; two literals are joined before the column
+// takes them, so '1' + '2.00005' is the amount 12.0001 on both, as the original engines store it.
+TEST_F(CrossEngine, PlusJoinsTextsAndAddsNumbersAlikeOnBothKinds) {
+    onBoth([](db::Connection& c, const Dialect& x) {
+        c.execute(u("insert into 额外收支 (id,备注,经手人,金额) values (1,") + x.s(u("收款")) + u(",") +
+                  x.s(u("12")) + u(",5)"));
+        c.execute(u("update [额外收支] set [备注]=[备注] + ") + x.s(u("（已核对）")) + u(" where [id]=1"));
+        c.execute(u("insert into 额外收支 (id,金额) values (2,") + x.s(u("1")) + u(" + ") +
+                  x.s(u("2.00005")) + u(")"));
+    });
+    EXPECT_EQ(both([](const Dialect&) { return u("select 备注, 金额 from 额外收支 order by id"); }),
+              QStringList({u("收款（已核对）|5"), u("|12.0001")}));
+    struct Case {
+        const char* sql;
+        const char* result;  // nullptr: refused on both
+    };
+    const Case cases[] = {
+        {"select 经手人 + 经手人 + '元' as x from 额外收支 where id=1", "1212元"},
+        {"select 'a' + 'b' + 'c' as x", "abc"},
+        {"select '1' + 2 as x", "3"},
+        {"select 金额 + '2.5' as x from 额外收支 where id=1", "7.5"},
+        {"select '10' - 金额 * 2 as x from 额外收支 where id=1", "0"},
+        {"select 金额 - 1 + 0.5 as x from 额外收支 where id=1", "4.5"},
+        {"select (金额 + 1) * 2 as x from 额外收支 where id=1", "12"},
+        {"select 备注 + 经手人 as x from 额外收支 where id=2", ""},
+        {"select 经手人 + 1 as x from 额外收支 where id=1", nullptr},
+        {"select 1 + 经手人 as x from 额外收支 where id=1", nullptr},
+        {"select 'a' + 1 as x", nullptr},
+        {"select '1.5' + 2 as x", nullptr},
+        {"select 经手人 - 'a' as x from 额外收支 where id=1", nullptr},
+        {"select 9223372036854775807 + 1 as x", nullptr},
+        {"update 额外收支 set 金额 = 金额 + 'x'", nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.result) {
+            EXPECT_EQ(both([&c](const Dialect&) { return u(c.sql); }), QStringList({u(c.result)})) << c.sql;
+        } else {
+            bothRefuse([&c](const Dialect&) { return u(c.sql); });
+        }
+    }
+}
+
+// A bracketed name is a name, also where it is a keyword of either engine.
+TEST_F(CrossEngine, BracketedKeywordsAreNames) {
+    EXPECT_EQ(both([](const Dialect&) { return u("select 1 as [order], 2 as [select], 3 as [group]"); }),
+              QStringList({u("1|2|3")}));
+    EXPECT_EQ(both([](const Dialect&) {
+                  return u(
+                      "select [T].[order] + [T].[Group] as [from] from (select 4 as [Order], 5 as [group]) "
+                      "[T] order by [T].[order]");
+              }),
+              QStringList({u("9")}));
+}
+
+// The edges: one rule each, the same on both kinds. Amounts the embedded kind cannot hold exactly, dates
+// written in forms that are not dates of the stored form (hour 24, second 60, fractions, a zone), numbers
+// for dates and exponents for integers are refused; a text for a date column is the date, in any form the
+// program writes (so a text literal finds the day on both kinds).
+TEST_F(CrossEngine, EdgeValuesFollowOneRuleOnBothKinds) {
+    onBoth([](db::Connection& c, const Dialect& x) {
+        c.execute(u("insert into 额外收支 (id,日期,金额) values (1,") + x.d(u("2008-02-29")) +
+                  u(",99999999999.9999)"));
+        c.execute(u("insert into 车辆档案 (车牌号,里程) values (") + x.s(u("京A1")) + u(",100)"));
+    });
+    const char* refused[] = {
+        "update 额外收支 set 金额=999999999999999.99",
+        "update 额外收支 set 金额=9999999999999.9999",
+        "update 额外收支 set 金额='9999999999999.9999'",
+        "update 额外收支 set 金额=金额*3",
+        "update 额外收支 set 日期='2008-02-03 24:00'",
+        "update 额外收支 set 日期='2008-02-03 23:59:60'",
+        "update 额外收支 set 日期='2008-02-03 10:00:00.5'",
+        "update 额外收支 set 日期='2008-02-03 10:00+08'",
+        "insert into 额外收支 (id,日期) values (2,20080203)",
+        "select id from 额外收支 where 日期=20080229",
+        "update 车辆档案 set 里程='1e3'",
+        "update 车辆档案 set 里程='NaN'",
+        "select 车牌号 from 车辆档案 where 里程 in (100, '1e2')",
+        "select 0.12345678901234567 as x",
+        "select 99999999999999999999 as x",
+    };
+    for (const char* sql : refused) bothRefuse([sql](const Dialect&) { return u(sql); });
+    EXPECT_EQ(both([](const Dialect&) { return u("select 金额, 日期 from 额外收支"); }),
+              QStringList({u("99999999999.9999|2008-02-29")}));
+
+    struct Case {
+        const char* write;
+        const char* read;
+        const char* expected;
+    };
+    const Case kept[] = {
+        {"update 额外收支 set 金额=999999999999999", "select 金额 from 额外收支", "999999999999999"},
+        {"update 额外收支 set 金额=123456789012.5", "select 金额 from 额外收支", "123456789012.5"},
+        {"update 额外收支 set 金额='-12.5'", "select 金额 from 额外收支", "-12.5"},
+        {"update 额外收支 set 日期='02/03/2008'", "select 日期 from 额外收支", "2008-02-03"},
+        {"update 额外收支 set 日期='2008-02-29'", "select count(*) from 额外收支 where [日期]='2008-02-29'",
+         "1"},
+        {"update 车辆档案 set 里程=' 250 '", "select 里程 from 车辆档案 where 里程 between '200' and '300'",
+         "250"},
+    };
+    for (const Case& c : kept) {
+        both([&c](const Dialect&) { return u(c.write); });
+        EXPECT_EQ(both([&c](const Dialect&) { return u(c.read); }), QStringList({u(c.expected)})) << c.write;
+    }
+    // The Jet text literal of the issue, in the file kind's delimiters.
+    EXPECT_EQ(both([](const Dialect& x) {
+                  return u("select count(*) from 额外收支 where [日期]=") + x.s(u("2008-02-29"));
+              }),
+              QStringList({u("1")}));
+}
+
 class NestingTest : public EngineTest {};
 
 // A statement nested beyond reason is refused with an error, not a crash; a long flat one is the engine's

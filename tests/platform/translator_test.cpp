@@ -270,6 +270,20 @@ const TranslationCase kCases[] = {
     {"DivisionCase", kLite, "select 2*case when b>0 then b/2 else 1 end/3+1 from t",
      "select kt_div(2*case when b>0 then kt_div(b,2) else 1 end,3)+1 from t"},
     {"DivisorsLeftToServer", kPg, "select a/b, a%(b-c) from t", "select a/b, a%(b-c) from t"},
+
+    // "*" and binary "+" and "-" go through kt_mul, kt_add and kt_sub on SQLite (the third argument marks a
+    // text literal); two text literals joined by "+" are one, on both engines.
+    {"Arithmetic", kLite, "select a+b*c-d, -a+1, 'x'+\"y\"+'z', 'n'+a, a*b+c, count(*), t.* from t",
+     "select kt_sub(kt_add(a,kt_mul(b,c),0),d,0), kt_add(-a,1,0), 'xyz', kt_add('n',a,1), "
+     "kt_add(kt_mul(a,b),c,0), count(*), t.* from t"},
+    {"ArithmeticPg", kPg, "select a+b*c-d, 'x'+'y'+'z', 'n'+a, 1e3, 2.5E-3 from t",
+     "select a+b*c-d, 'xyz', 'n'+a, CAST(1e3 AS double precision), CAST(2.5E-3 AS double precision) from t"},
+    // A bracketed name in ASCII letters may be a keyword: it is quoted (in small letters on the server, which
+    // folds plain names so).
+    {"BracketedKeywords", kLite, "select 1 as [order], [Group] from [select]",
+     "select 1 as \"order\", \"Group\" from \"select\""},
+    {"BracketedKeywordsPg", kPg, "select 1 as [order], [Group] from [select]",
+     "select 1 as \"order\", \"group\" from \"select\""},
 };
 
 std::string caseName(const ::testing::TestParamInfo<TranslationCase>& info) {
@@ -333,6 +347,12 @@ const RefusalCase kRefusals[] = {
     {"BackupEmptyFile", kPg, "backup database car to disk=''"},
     {"RestoreWithOptions", kPg, "restore database car from disk='x' with replace"},
     {"UseWithoutName", kPg, "use"},
+    // Numbers the embedded engine cannot hold exactly.
+    {"SixteenDigits", kLite, "select 0.1234567890123456 from t"},
+    {"SeventeenDigitsPg", kPg, "update t set a=999999999999999.99"},
+    {"BeyondInt64", kPg, "select 9223372036854775808"},
+    {"BeyondDouble", kLite, "select 1e309"},
+    {"BelowDouble", kPg, "select 1e-400"},
 };
 
 std::string refusalName(const ::testing::TestParamInfo<RefusalCase>& info) {
@@ -354,6 +374,51 @@ TEST_P(RefusesStatement, WithTheStatementAttached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RefusesStatement, ::testing::ValuesIn(kRefusals), refusalName);
+
+// With the columns' types, a literal compared with a column or written into one is a value of the column's
+// kind: texts for dates are dates in the stored form, texts for numbers plain numbers; anything else, and
+// arithmetic the server refuses for the columns' types, is refused before it runs.
+TEST(TranslatesTypedLiterals, ByTheColumnTheyMeet) {
+    const db::ColumnTypeLookup columns = [](const QString& table,
+                                            const QString& column) -> std::optional<db::FieldType> {
+        if (table != u("额外收支") && table != u("车辆档案")) return std::nullopt;
+        if (column == u("日期")) return db::FieldType::Date;
+        if (column == u("金额")) return db::FieldType::Money;
+        if (column == u("id") || column == u("里程")) return db::FieldType::Integer;
+        if (column == u("经手人")) return db::FieldType::Text;
+        return std::nullopt;
+    };
+    const struct {
+        EngineKind engine;
+        const char* program;
+        const char* expected;
+    } cases[] = {
+        {kLite, "select * from 额外收支 where [日期]=\"2008-2-29\" and 金额>' 12.5 ' and id in (1,'2')",
+         "select * from 额外收支 where 日期='2008-02-29 00:00:00' and 金额>'12.5' and id in (1,'2')"},
+        {kPg,
+         "update 额外收支 set 日期='02/03/2008', 金额=-5 where 日期 between '2008-1-1' and '2008-12-31 8:00'",
+         "update 额外收支 set 日期='2008-02-03 00:00:00', 金额=-5 where 日期 between '2008-01-01 00:00:00' "
+         "and "
+         "'2008-12-31 08:00:00'"},
+        {kPg, "insert into 额外收支 (日期,经手人,金额) values ('2008-2-3','2008-2-3','7')",
+         "insert into 额外收支 (日期,经手人,金额) values ('2008-02-03 00:00:00','2008-2-3','7')"},
+        {kLite, "select 经手人+经手人+'x', 金额+'1' from 额外收支",
+         "select kt_add(kt_add(经手人,经手人,0),'x',2), kt_add(金额,'1',2) from 额外收支"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlTranslator::translate(u(c.program), c.engine, columns).sql.toStdString(),
+                  std::string(c.expected));
+    for (const char* refused :
+         {"update 额外收支 set 日期='2008-02-03 24:00'", "update 额外收支 set 日期='2008-02-03 23:59:60'",
+          "update 额外收支 set 日期='2008-02-03 10:00:00.5'",
+          "update 额外收支 set 日期='2008-02-03 10:00+08'", "insert into 额外收支 (日期) values (20080203)",
+          "select id from 额外收支 where 20080203<日期", "update 车辆档案 set 里程='1e3'",
+          "update 额外收支 set 金额='NaN'", "update 额外收支 set 金额='9999999999999.9999'",
+          "select 经手人+1 from 额外收支", "select 里程-经手人 from 车辆档案,额外收支",
+          "select 日期+1 from 额外收支", "select 经手人*2 from 额外收支", "select 经手人-'a' from 额外收支"})
+        for (EngineKind engine : {kLite, kPg})
+            EXPECT_THROW(SqlTranslator::translate(u(refused), engine, columns), db::DbError) << refused;
+}
 
 // The writer descends once per parenthesis: 40,000 of them used to exhaust the stack.
 TEST(RefusesStatement, NestingBeyondAHundredLevels) {

@@ -33,6 +33,19 @@ class UpgradeTest : public EngineTest {
             for (const schema::Index& index : table.indexes)
                 if (!index.unique && index.columns.size() > 1)
                     c.executeNative("drop index " + schema::indexName(table.name, index));
+        if (!isSqlite()) {
+            // Before the server's value checks: none on the domains or the columns, no "+" between texts.
+            for (const schema::ServerDomain& domain : schema::serverDomains())
+                if (!domain.check.isEmpty())
+                    c.executeNative("alter domain " + domain.name + " drop constraint " +
+                                    schema::serverCheckName(domain));
+            for (const schema::Table& table : schema::tables())
+                for (const schema::Column& column : table.columns)
+                    if (!schema::serverColumnCheck(column).isEmpty())
+                        c.executeNative("alter table " + table.name + " drop constraint if exists " +
+                                        schema::serverColumnCheckName(table, column));
+            c.executeNative("drop operator + (text, text)");
+        }
         if (isSqlite()) {
             db::ResultBuffer triggers;
             c.backend()->query("select name from sqlite_master where type='trigger'", {}, triggers);
@@ -50,14 +63,22 @@ class UpgradeTest : public EngineTest {
         for (const char* table : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"})
             c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(table));
     }
-    // Every index (and embedded trigger) of the database with its definition, as the engine's catalogue tells
-    // it.
+    // Every index (and embedded trigger; on the server the domains' and the columns' checks and the
+    // operators) of the database with its definition, as the engine's catalogue tells it.
     QStringList indexes(db::Connection& c) {
         db::ResultBuffer result;
-        c.backend()->query(isSqlite() ? "select name || ' ' || sql from sqlite_master where type in "
-                                        "('index','trigger') and sql is not null"
-                                      : "select indexdef from pg_indexes where schemaname='public'",
-                           {}, result);
+        c.backend()->query(
+            isSqlite()
+                ? "select name || ' ' || sql from sqlite_master where type in "
+                  "('index','trigger') and sql is not null"
+                : "select indexdef from pg_indexes where schemaname='public' union all "
+                  "select t.typname || ' ' || pg_get_constraintdef(k.oid) from pg_constraint k join "
+                  "pg_type t on t.oid=k.contypid union all "
+                  "select conrelid::regclass || ' ' || conname || ' ' || pg_get_constraintdef(oid) from "
+                  "pg_constraint where contype='c' and conrelid<>0 "
+                  "union all select oprname || format_type(oprleft, null) || format_type(oprright, null) "
+                  "from pg_operator where oprnamespace='public'::regnamespace",
+            {}, result);
         QStringList out;
         for (int r = 0; r < result.physicalRows(); ++r) out << db::ResultBuffer::text(result.cell(r, 0));
         out.sort();
@@ -172,6 +193,40 @@ TEST_P(UpgradeTest, StoredValuesOfAnOldFileAreMendedOrReported) {
     EXPECT_EQ(ds.text(0, 0), QStringLiteral("12.3457"));
     EXPECT_EQ(ds.field(1).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     EXPECT_THROW(conn().execute("update 车辆出租 set 押金=1e15"), db::DbError);
+}
+
+// A server database holds what the embedded kind refuses (NaN, infinity, a year beyond 9999, an amount of
+// 17 significant digits): the step that brings the checks names each table, row and value and changes
+// nothing; once the rows are mended the checks are in place and refuse such values.
+TEST_P(UpgradeTest, ServerValuesTheChecksRefuseAreReportedByRow) {
+    if (isSqlite()) GTEST_SKIP() << "the embedded kind's guards have always refused these values";
+    makeVersionZero(conn());
+    conn().executeNative("insert into 额外收支 (id,金额) values (1,'NaN'), (2,12.5), (3,9999999999999.9999)");
+    conn().executeNative("insert into 额外收支 (id,日期) values (4,'10000-01-01'), (5,'-infinity')");
+    conn().executeNative("insert into 车辆档案 (车牌号,日限里程) values ('京A1','Infinity')");
+    try {
+        schema::upgradeDatabase(conn());
+        FAIL() << "values the checks refuse were upgraded";
+    } catch (const db::DbError& e) {
+        const QString text = e.message();
+        EXPECT_TRUE(text.startsWith("数据库不能从版本3升级到版本4")) << text.toStdString();
+        EXPECT_TRUE(text.contains("表[额外收支]的[金额]：id=1（NaN）、id=3（9999999999999.9999）"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("表[额外收支]的[日期]：id=4（10000-01-01 00:00:00）、id=5（-infinity）"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("表[车辆档案]的[日限里程]：车辆编号=1（Infinity）")) << text.toStdString();
+        EXPECT_FALSE(text.contains("id=2"));
+    }
+    EXPECT_EQ(schema::storedVersion(conn()), 3);
+
+    conn().executeNative("delete from 额外收支 where id<>2");
+    conn().executeNative("update 车辆档案 set 日限里程=300");
+    EXPECT_EQ(schema::upgradeDatabase(conn()).to, schema::currentVersion());
+    for (const char* refused :
+         {"insert into 额外收支 (金额) values ('NaN')", "insert into 额外收支 (日期) values ('10000-01-01')",
+          "update 车辆档案 set 日限里程='-Infinity'"})
+        EXPECT_THROW(conn().executeNative(refused), db::DbError) << refused;
+    EXPECT_EQ(count("select count(*) from 额外收支 where 金额=12.5"), 1);
 }
 
 // A database a newer program has upgraded is refused; the program's version is not written over it.

@@ -47,9 +47,19 @@ void Connection::requireOpen(const QString& statement) const {
     if (!isOpen()) throw DbError(QStringLiteral("数据库连接没有打开"), statement);
 }
 
+ColumnTypeLookup Connection::columnTypes() const {
+    Backend* backend = backend_.get();
+    return [backend](const QString& table, const QString& column) -> std::optional<FieldType> {
+        if (!backend || !backend->isOpen()) return std::nullopt;
+        const TableColumnInfo* c = backend->tableInfo(table).column(column);
+        if (!c) return std::nullopt;
+        return c->type;
+    };
+}
+
 qint64 Connection::execute(const QString& programSql) {
     requireOpen(programSql);
-    const TranslatedStatement st = SqlTranslator::translate(programSql, engine());
+    const TranslatedStatement st = SqlTranslator::translate(programSql, engine(), columnTypes());
     switch (st.kind) {
         case TranslatedStatement::Kind::Plain:
             return backend_->exec(st.sql);

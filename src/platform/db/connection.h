@@ -6,6 +6,7 @@
 
 #include "connectionstring.h"
 #include "fieldtype.h"
+#include "sqltranslator.h"
 
 namespace db {
 
@@ -89,6 +90,8 @@ class Connection {
     void useDatabase(const QString& database);
 
     Backend* backend() const { return backend_.get(); }
+    // The type classes of the open database's columns, for the translator.
+    ColumnTypeLookup columnTypes() const;
 
   private:
     void requireOpen(const QString& statement) const;

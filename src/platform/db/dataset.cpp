@@ -60,8 +60,25 @@ QString plainDecimal(QByteArrayView text) {
     throw DbError(QStringLiteral("数值%1超出%2的范围").arg(value, QString::fromUtf8(what)));
 }
 
+// The server's words for the numbers that are not finite ("NaN", "Infinity", "-Infinity", "inf").
+bool notFinite(QByteArrayView text) {
+    QByteArray word = text.trimmed().toByteArray().toLower();
+    if (word.startsWith('+') || word.startsWith('-')) word.remove(0, 1);
+    return word == "nan" || word == "inf" || word == "infinity";
+}
+
+// A value that is not a finite number is never read as a number (and never as 0).
+void requireFinite(const ResultBuffer& buffer, const Cell& cell) {
+    if ((cell.kind == Cell::Real && !std::isfinite(cell.d)) ||
+        (cell.kind == Cell::Text &&
+         notFinite(QByteArrayView(cell.text, static_cast<qsizetype>(cell.length)))))
+        throw DbError(QStringLiteral("数值%1不是有限的数，不能读作数值")
+                          .arg(cell.kind == Cell::Text ? buffer.text(cell) : QString::number(cell.d)));
+}
+
 // An amount as Money; a number beyond Money's range is refused (a text that is no number reads as 0).
 Money cellMoney(const ResultBuffer& buffer, const Cell& cell) {
+    requireFinite(buffer, cell);
     constexpr double kMoneyRange = 9.2e14;  // within the int64 ten-thousandths
     switch (cell.kind) {
         case Cell::Int:
@@ -108,6 +125,7 @@ QString moneyText(const Cell& cell) {
 }
 
 double cellDouble(const ResultBuffer& buffer, const Cell& cell) {
+    requireFinite(buffer, cell);
     switch (cell.kind) {
         case Cell::Int:
             return static_cast<double>(cell.i);
@@ -137,6 +155,7 @@ qint64 roundedInteger(double d, const QString& text) {
 
 // 0 for a text that is no number; a number beyond the integers' range is refused.
 qint64 cellInteger(const ResultBuffer& buffer, const Cell& cell) {
+    requireFinite(buffer, cell);
     switch (cell.kind) {
         case Cell::Int:
             return cell.i;
@@ -206,6 +225,9 @@ QString cellString(const ResultBuffer& buffer, const Cell& cell, FieldType type)
         case FieldType::AutoInc:
             return integerText(buffer, cell);
         case FieldType::Float:
+            // A value that is not a finite number shows as the engine gives it.
+            if (cell.kind == Cell::Text && notFinite(buffer.textBytes(cell))) return buffer.text(cell);
+            if (cell.kind == Cell::Real && !std::isfinite(cell.d)) return QString::number(cell.d);
             return formatFloat(cellDouble(buffer, cell));
         case FieldType::Money:
             return moneyText(cell);
@@ -511,7 +533,8 @@ void Dataset::setSql(const QString& programSql) {
 void Dataset::open() {
     close();
     if (!connection_ || !connection_->isOpen()) throw DbError(QStringLiteral("数据库连接没有打开"), sql_);
-    const TranslatedStatement st = SqlTranslator::translate(sql_, connection_->engine());
+    const TranslatedStatement st =
+        SqlTranslator::translate(sql_, connection_->engine(), connection_->columnTypes());
     if (st.kind != TranslatedStatement::Kind::Plain)
         throw DbError(QStringLiteral("该语句不返回记录，不能打开"), sql_);
     std::unique_ptr<ResultBuffer> buffer = spare_ ? std::move(spare_) : std::make_unique<ResultBuffer>();

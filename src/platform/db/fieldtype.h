@@ -21,7 +21,7 @@ enum class FieldType { Text, Memo, Integer, AutoInc, Float, Money, Boolean, Date
 //   Float      REAL                   double precision
 //   Money      MONEYREAL              kt_money    (domain over numeric(19,4))
 //   Boolean    BOOLINT                kt_bool     (domain over smallint, 0/1)
-//   Date       DATETEXT               kt_date     (domain over timestamp(0))
+//   Date       DATETEXT               kt_date     (domain over timestamp(0)), or date for day-only columns
 //   DateTime   DATETIMETEXT           kt_datetime (domain over timestamp(0))
 //
 // SQLite keeps dates as text "yyyy-MM-dd hh:mm:ss", so that text comparison orders them and a date-time at

@@ -684,11 +684,23 @@ class PostgresBackend : public Backend {
     QString schemaDdl() {
         QString ddl;
         ResultPtr domains = conn_.run(QStringLiteral(
-            "select quote_ident(t.typname), format_type(t.typbasetype, t.typtypmod) from pg_type t "
+            "select quote_ident(t.typname), format_type(t.typbasetype, t.typtypmod), coalesce((select "
+            "string_agg(' constraint ' || quote_ident(c.conname) || ' ' || pg_get_constraintdef(c.oid), '' "
+            "order by c.conname) from pg_constraint c where c.contypid=t.oid), '') from pg_type t "
             "where t.typtype='d' and t.typnamespace='public'::regnamespace order by t.typname"));
         for (int i = 0; i < PQntuples(domains.get()); ++i)
             ddl += QStringLiteral("create domain ") + value(domains, i, 0) + QStringLiteral(" as ") +
-                   value(domains, i, 1) + QStringLiteral(";\n");
+                   value(domains, i, 1) + value(domains, i, 2) + QStringLiteral(";\n");
+        // Operators of the schema ("+" between texts).
+        ResultPtr operators = conn_.run(QStringLiteral(
+            "select o.oprname, format_type(o.oprleft, null), format_type(o.oprright, null), "
+            "o.oprcode::regproc from pg_operator o where o.oprnamespace='public'::regnamespace "
+            "order by o.oprname, o.oprleft, o.oprright"));
+        for (int i = 0; i < PQntuples(operators.get()); ++i)
+            ddl += QStringLiteral("create operator ") + value(operators, i, 0) +
+                   QStringLiteral(" (leftarg = ") + value(operators, i, 1) + QStringLiteral(", rightarg = ") +
+                   value(operators, i, 2) + QStringLiteral(", function = ") + value(operators, i, 3) +
+                   QStringLiteral(");\n");
         ResultPtr tables = conn_.run(
             QStringLiteral("select c.oid, quote_ident(c.relname) from pg_class c where c.relkind='r' and "
                            "c.relnamespace='public'::regnamespace order by c.relname"));

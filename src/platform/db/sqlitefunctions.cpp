@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,20 @@ constexpr double kMoneyLimit = 1e15;
 // stands for it alone and reads back as exactly that amount. Stored amounts up to 10^15 are still kept,
 // rounded as far as a double can (whole yuan stay exact); sums count them in floating point.
 constexpr double kExactMoneyLimit = 1e11;
+
+// A double holds every decimal of up to 15 significant digits exactly; an amount of more is refused rather
+// than changed (9999999999999.9999 would become 10000000000000), on the server as here.
+constexpr int kExactDigits = 15;
+
+// Significant digits of the shortest decimal that reads back as d.
+int significantDigits(double d) {
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* p = buf; p < result.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') ++digits;
+    return digits;
+}
 
 void fail(sqlite3_context* ctx, const QString& message) {
     const QByteArray utf8 = message.toUtf8();
@@ -57,6 +72,8 @@ void moneyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
             const double r = std::isfinite(d) ? roundedMoney(d) : d;
             if (!(std::fabs(r) < kMoneyLimit))
                 return fail(ctx, QStringLiteral("金额超出范围：") + valueText(v));
+            if (std::fabs(r) >= kExactMoneyLimit && significantDigits(r) > kExactDigits)
+                return fail(ctx, QStringLiteral("金额的有效数字超过15位，不能准确保存：") + valueText(v));
             sqlite3_result_double(ctx, r == 0 ? 0.0 : r);  // no negative zero
             return;
         }
@@ -186,11 +203,102 @@ void divide(sqlite3_context* ctx, sqlite3_value** argv, bool modulo) {
     const double b = sqlite3_value_double(argv[1]);
     if (b == 0) return fail(ctx, QStringLiteral("除数为零"));
     const double r = sqlite3_value_double(argv[0]) / b;
-    if (std::isnan(r))
-        sqlite3_result_null(ctx);
-    else
-        sqlite3_result_double(ctx, r);
+    if (!std::isfinite(r)) return fail(ctx, QStringLiteral("数值超出范围"));
+    sqlite3_result_double(ctx, r);
 }
+
+// ---- "+", "-" and "*" -----------------------------------------------------------------------------------
+
+enum class Op { Add, Subtract, Multiply };
+
+// A text literal taken as a number where the other operand is one, as the server takes an untyped literal:
+// an integer where the other is an integer, a decimal where it is a REAL. Blanks around it are allowed.
+bool literalNumber(sqlite3_value* v, bool asInteger, sqlite3_int64* i, double* d) {
+    QByteArray text =
+        QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).trimmed();
+    if (text.isEmpty()) return false;
+    qsizetype k = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    bool digits = false, point = false, exponent = false;
+    for (; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point && !exponent && !asInteger) {
+            point = true;
+        } else if ((c == 'e' || c == 'E') && digits && !exponent && !asInteger) {
+            exponent = true;
+            digits = false;
+            if (k + 1 < text.size() && (text[k + 1] == '+' || text[k + 1] == '-')) ++k;
+        } else {
+            return false;
+        }
+    }
+    if (!digits) return false;
+    bool ok = false;
+    if (asInteger) {
+        *i = text.toLongLong(&ok);
+        return ok;
+    }
+    *d = text.toDouble(&ok);
+    return ok && std::isfinite(*d);
+}
+
+// kt_add(a, b, literals), kt_sub(a, b, literals), kt_mul(a, b): the engine's arithmetic, refusing an integer
+// that overflows and a result that is not a finite number (where the engine would go over to a REAL, to
+// infinity or to null). Two texts are joined by kt_add; a text literal (bit 1: a, bit 2: b) meeting a number
+// is read as a number of its kind; any other text meeting a number is refused, as on the server.
+void arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const Op op = *static_cast<const Op*>(sqlite3_user_data(ctx));
+    const int literals = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+    int types[2] = {sqlite3_value_type(argv[0]), sqlite3_value_type(argv[1])};
+    if (types[0] == SQLITE_NULL || types[1] == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (types[0] == SQLITE_BLOB || types[1] == SQLITE_BLOB)
+        return fail(ctx, QStringLiteral("不能对二进制数据做算术运算"));
+    if (types[0] == SQLITE_TEXT && types[1] == SQLITE_TEXT) {
+        if (op != Op::Add) return fail(ctx, QStringLiteral("文本不能做算术运算：") + valueText(argv[0]));
+        QByteArray joined(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                          sqlite3_value_bytes(argv[0]));
+        joined.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                      sqlite3_value_bytes(argv[1]));
+        sqlite3_result_text(ctx, joined.constData(), static_cast<int>(joined.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_int64 ints[2] = {0, 0};
+    double reals[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        if (types[k] == SQLITE_INTEGER) {
+            ints[k] = sqlite3_value_int64(argv[k]);
+            reals[k] = static_cast<double>(ints[k]);
+        } else if (types[k] == SQLITE_FLOAT) {
+            reals[k] = sqlite3_value_double(argv[k]);
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (types[k] != SQLITE_TEXT) continue;
+        const int other = types[1 - k];
+        if (!(literals & (1 << k)) || !literalNumber(argv[k], other == SQLITE_INTEGER, &ints[k], &reals[k]))
+            return fail(ctx, QStringLiteral("文本不能与数值做算术运算：") + valueText(argv[k]));
+        if (other == SQLITE_INTEGER) reals[k] = static_cast<double>(ints[k]);
+        types[k] = other;
+    }
+    if (types[0] == SQLITE_INTEGER && types[1] == SQLITE_INTEGER) {
+        sqlite3_int64 r = 0;
+        const bool overflow = op == Op::Add        ? __builtin_add_overflow(ints[0], ints[1], &r)
+                              : op == Op::Subtract ? __builtin_sub_overflow(ints[0], ints[1], &r)
+                                                   : __builtin_mul_overflow(ints[0], ints[1], &r);
+        if (overflow) return fail(ctx, QStringLiteral("整数超出范围"));
+        return sqlite3_result_int64(ctx, r);
+    }
+    const double r = op == Op::Add        ? reals[0] + reals[1]
+                     : op == Op::Subtract ? reals[0] - reals[1]
+                                          : reals[0] * reals[1];
+    if (!std::isfinite(r)) return fail(ctx, QStringLiteral("数值超出范围"));
+    sqlite3_result_double(ctx, r);
+}
+
+const Op kAdd = Op::Add;
+const Op kSubtract = Op::Subtract;
+const Op kMultiply = Op::Multiply;
 
 void divideFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     divide(ctx, argv, false);
@@ -364,6 +472,8 @@ int installSqliteFunctions(sqlite3* handle) {
         {"kt_int4", 1, intFunction, &kInt4},     {"kt_int2", 1, intFunction, &kInt2},
         {"kt_real", 1, realFunction, nullptr},   {"kt_text", 2, textFunction, nullptr},
         {"kt_div", 2, divideFunction, nullptr},  {"kt_mod", 2, moduloFunction, nullptr},
+        {"kt_add", 3, arithmetic, &kAdd},        {"kt_sub", 3, arithmetic, &kSubtract},
+        {"kt_mul", 2, arithmetic, &kMultiply},
     };
     for (const Scalar& f : scalars) {
         const int rc =

@@ -5,7 +5,8 @@
 // the kt_* functions, and the translator writes kt_div and kt_mod.
 //
 //   kt_money(x)    an amount rounded to ten-thousandths (half away from zero, on the decimal the double
-//                  stands for), as REAL; refuses text and amounts of 10^15 or more (numeric(19,4))
+//                  stands for), as REAL; refuses text, amounts of 10^15 or more (numeric(19,4)) and amounts
+//                  of more than 15 significant digits, which a double cannot hold exactly
 //   kt_date(x)     a date or date-time in the stored form "yyyy-MM-dd hh:mm:ss", from any form a #date#
 //                  literal takes; refuses an invalid date and anything that is not text
 //   kt_int4(x)     an integer of the server's integer range (a REAL rounded half away from zero)
@@ -13,7 +14,13 @@
 //   kt_real(x)     a finite number
 //   kt_text(x, n)  a text of at most n characters
 //   kt_div(a, b)   a / b and a % b as the engine computes them, refusing a zero divisor of a dividend that
-//   kt_mod(a, b)   is not null (the translator writes every "/" and "%" so)
+//   kt_mod(a, b)   is not null and a result that is not a finite number (the translator writes every "/"
+//                  and "%" so)
+//   kt_add(a, b, f) a + b, a - b and a * b as the engine computes them, refusing an integer overflow and a
+//   kt_sub(a, b, f) result that is not a finite number (where the engine gives a REAL, infinity or null);
+//   kt_mul(a, b)    kt_add joins two texts; a text meeting a number is refused unless it is a literal of the
+//                  statement (bit 1 of f: a, bit 2: b), which is read as a number of the other's kind, as the
+//                  server reads an untyped literal (the translator writes every "*" and binary "+", "-" so)
 //
 // and, replacing the engine's own, sum(x), total(x) and avg(x), which add amounts exactly: integers as
 // integers, and every REAL that stands for a whole number of ten-thousandths (every stored amount) as that

@@ -1,7 +1,10 @@
 #include "sqltranslator.h"
 
+#include <QStringList>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "dberror.h"
 
@@ -65,8 +68,9 @@ constexpr int kMaxNesting = 100;
 
 class Translator {
   public:
-    Translator(const QString& sql, EngineKind target)
+    Translator(const QString& sql, EngineKind target, ColumnTypeLookup lookup)
         : sql_(sql),
+          lookup_(std::move(lookup)),
           src_(sql.constData()),
           n_(static_cast<int>(sql.size())),
           target_(target),
@@ -78,6 +82,7 @@ class Translator {
         if (toks_.isEmpty()) fail(QStringLiteral("语句为空"));
         TranslatedStatement result;
         if (administration(&result)) return result;
+        if (lookup_) findTables();
         out_.reserve(2 * n_ + 16);  // date functions and guards lengthen the text
         emitRange(0, static_cast<int>(toks_.size()), true);
         result.sql = std::move(out_);
@@ -268,6 +273,49 @@ class Translator {
         return args;
     }
 
+    // The tables the statement names (after from, join, into, update), and the columns of an insert's
+    // values, for the literals' types.
+    void findTables() {
+        const int count = static_cast<int>(toks_.size());
+        auto tableAt = [&](int k) -> QString {
+            while (k < count && isPunct(k, '(')) ++k;
+            if (k >= count || !(toks_[k].kind == Tk::Word || toks_[k].kind == Tk::Name)) return QString();
+            if (toks_[k].kind == Tk::Word && isKeyword(k, count)) return QString();
+            return columnName(k);
+        };
+        for (int i = 0; i < count; ++i) {
+            if (!(is(i, "from") || is(i, "join") || is(i, "into") || is(i, "update"))) continue;
+            // "from a, b T, c": each table of the list, with or without its alias.
+            for (int k = i + 1; k < count;) {
+                while (k < count && isPunct(k, '(')) ++k;
+                const QString name = tableAt(k);
+                if (name.isEmpty()) break;
+                if (!tables_.contains(name)) tables_ << name;
+                ++k;
+                if (k < count && isColumnToken(k)) ++k;  // the alias
+                if (!is(i, "from") || k >= count || !isPunct(k, ',')) break;
+                ++k;
+            }
+        }
+        // insert into t (c1, c2) values (v1, v2)
+        if (count < 8 || !is(0, "insert") || !is(1, "into") || !isPunct(3, '(')) return;
+        insertTable_ = columnName(2);
+        const Args names = arguments(3);
+        const int values = toks_[3].match + 1;
+        if (values + 1 >= count || !is(values, "values") || !isPunct(values + 1, '(')) return;
+        const Args items = arguments(values + 1);
+        if (items.size() != names.size()) return;
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            const Range n = names[k], v = items[k];
+            if (n.end - n.begin != 1 || !isColumnToken(n.begin)) continue;
+            const bool single = v.end - v.begin == 1;
+            const bool signedNumber = v.end - v.begin == 2 &&
+                                      (isPunct(v.begin, '-') || isPunct(v.begin, '+')) &&
+                                      toks_[v.begin + 1].kind == Tk::Number;
+            if (single || signedNumber) insertValues_.append({v.begin, columnName(n.begin)});
+        }
+    }
+
     // ---- administration statements -------------------------------------------------------------------
 
     bool administration(TranslatedStatement* result) const {
@@ -312,35 +360,65 @@ class Translator {
     void append(const Token& t) { out_.append(at(t), t.len); }
     void appendLatin1(const char* s) { out_ += QLatin1String(s); }
 
-    // On SQLite, "a / b" and "a % b" become kt_div(a, b) and kt_mod(a, b), which divide as the engine does
-    // but refuse a zero divisor (of a dividend that is not null) as the server does, where the engine would
-    // give null. The dividend is the multiplicative term that ends at the operator: the writer keeps where in
-    // the output the current term began (after a keyword, a comparison, a comma, "and", a binary + or -),
-    // and inserts the call there. Each range (a parenthesis, a function's arguments) has its own terms.
+    // On SQLite the arithmetic operators become calls: "a * b", "a / b" and "a % b" become kt_mul(a, b),
+    // kt_div(a, b) and kt_mod(a, b), binary "a + b" and "a - b" kt_add(a, b, f) and kt_sub(a, b, f) (see
+    // sqlitefunctions.h): they compute as the engine does, but refuse what the server refuses (a zero
+    // divisor, an overflow, a result that is not a finite number) where the engine would give null or
+    // infinity, and "+" joins texts as the program's dialect does. The left operand of "*", "/" and "%" is
+    // the multiplicative term that ends at the operator: the writer keeps where in the output the current
+    // term began (after a keyword, a comparison, a comma, "and", a binary + or -), and inserts the call
+    // there. The left operand of "+" and "-" is the additive chain that ends there, kept the same way (a
+    // binary + or
+    // - does not end it). Each range (a parenthesis, a function's arguments) has its own terms.
     struct Term {
         qsizetype start = 0;        // output position where the current term began
         bool open = true;           // the next operand begins a new term
         bool afterOperand = false;  // the last token ended an operand (a + or - after it is binary)
+        qsizetype sumStart = 0;     // output position where the current additive chain began
+        bool sumOpen = true;        // the next operand begins a new chain
+        int literalEnd = -1;        // the chain so far is one text literal ending at this token
+        QString literal;            // its text
+        int termFirst = -1;         // first token of the current term
+        int sumFirst = -1;          // first token of the current chain
+        int sumClass = -1;          // the chain's Operand class after a "+" or "-" (-1: not yet computed)
     };
 
     // Called before an operand is written: separates it and, at the beginning of a term, marks the term.
-    void beginOperand(bool* space, bool joinsWords) {
-        if (!jet_ || !term_.open) return;
+    void beginOperand(bool* space, bool joinsWords, int token = -1) {
+        if (!term_.open) return;
         separate(*space, joinsWords);
         *space = false;
         term_.start = out_.size();
         term_.open = false;
+        term_.termFirst = current_;
+        if (!term_.sumOpen) return;
+        term_.sumStart = term_.start;
+        term_.sumOpen = false;
+        term_.sumFirst = current_;
+        term_.sumClass = -1;
+        term_.literalEnd = -1;
+        if (token >= 0 && toks_[token].kind == Tk::String) {
+            term_.literalEnd = token;
+            term_.literal = unquote(toks_[token]);
+        }
+    }
+
+    // A comparison, a comma or a keyword: the next operand begins a new term and a new chain.
+    void endChain() {
+        term_.open = true;
+        term_.sumOpen = true;
     }
 
     void emitRange(int begin, int end, bool dropSpace) {
         const Term outer = term_;
         const qsizetype outerCases = cases_.size();
-        term_ = Term{out_.size(), true, false};
+        term_ = Term{out_.size(), true, false, out_.size(), true, -1, QString(), -1, -1, -1};
         int limit = -1;  // token of the "Top n" count of this select
         Ordering order;
         int i = begin;
         while (i < end) {
             const Token& t = toks_[i];
+            current_ = i;
             bool space = t.space && !(dropSpace && i == begin);
             bool operand = true;
             switch (t.kind) {
@@ -353,7 +431,7 @@ class Translator {
                         }
                         noteOrdering(i, &order);
                     }
-                    const bool keyword = jet_ && isKeyword(i, end);
+                    const bool keyword = isKeyword(i, end);
                     if (!keyword) {
                         beginOperand(&space, true);
                         i = emitWord(i, end, space, &limit);
@@ -362,28 +440,30 @@ class Translator {
                     }
                     if (is(i, "case")) {
                         beginOperand(&space, true);
-                        cases_.append(term_.start);
+                        cases_.append({term_.start, term_.sumStart});
                     }
                     i = emitWord(i, end, space, &limit);
                     if (is(i - 1, "end") && cases_.size() > outerCases) {
-                        term_.start = cases_.back();
+                        term_.start = cases_.back().first;
+                        term_.sumStart = cases_.back().second;
                         cases_.removeLast();
                         term_.open = false;
+                        term_.sumOpen = false;
+                        term_.literalEnd = -1;
                         term_.afterOperand = true;
                     } else {
-                        term_.open = true;
+                        endChain();
                         term_.afterOperand = false;
                     }
                     continue;
                 }
                 case Tk::Number:
-                    beginOperand(&space, true);
-                    separate(space, true);
-                    append(t);
+                    beginOperand(&space, true, i);
+                    emitNumber(i, space);
                     break;
                 case Tk::String:
-                    beginOperand(&space, true);
-                    emitString(t, space);
+                    beginOperand(&space, true, i);
+                    emitTypedString(i, space);
                     break;
                 case Tk::Date:
                     beginOperand(&space, true);
@@ -395,13 +475,22 @@ class Translator {
                     break;
                 case Tk::Punct: {
                     const char16_t c = src_[t.start].unicode();
-                    if (jet_ && (c == '/' || c == '%')) {
-                        i = emitDivision(i, end);
+                    const bool multiplies = c == '/' || c == '%' || (c == '*' && term_.afterOperand);
+                    if (pg_ && multiplies)
+                        checkOperands(i, operandClass(term_.termFirst, i - 1),
+                                      operandClass(i + 1, operandEnd(i + 1, end) - 1));
+                    if (jet_ && multiplies) {
+                        i = emitMultiplication(i, end);
+                        term_.afterOperand = true;
+                        continue;
+                    }
+                    const bool sign = c == '+' || c == '-';
+                    if (sign && term_.afterOperand && (jet_ || joinsLiterals(i, end))) {
+                        i = emitAddition(i, end);
                         term_.afterOperand = true;
                         continue;
                     }
                     if (c == ',') endOrderItem(&order);
-                    const bool sign = c == '+' || c == '-';
                     if (c == '(' || (sign && !term_.afterOperand)) beginOperand(&space, false);
                     separate(space, false);
                     out_ += src_[t.start];
@@ -410,8 +499,13 @@ class Translator {
                         separate(toks_[t.match].space, false);
                         out_ += QLatin1Char(')');
                         i = t.match;
+                    } else if (sign && term_.afterOperand) {
+                        const int left =
+                            term_.sumClass >= 0 ? term_.sumClass : operandClass(term_.sumFirst, i - 1);
+                        term_.sumClass = checkOperands(i, left, operandClass(i + 1, termEnd(i + 1, end) - 1));
+                        term_.open = true;  // a binary + or - ends the term (on the server)
                     } else if (c != '*' && c != '.' && !(sign && !term_.afterOperand)) {
-                        term_.open = true;  // a comparison, a comma or a binary + or - ends the term
+                        endChain();  // a comparison or a comma
                     }
                     operand = c == '(';
                     break;
@@ -497,6 +591,239 @@ class Translator {
         }
     }
 
+    // ---- literals -------------------------------------------------------------------------------------
+
+    // A number literal is refused when the embedded engine cannot hold it exactly: an integer beyond 64
+    // bits, a decimal of more than 15 significant digits (a double holds every decimal of 15), a value
+    // beyond the double's range. On the server a number in exponent form is a double, as on the embedded
+    // engine (so that 1e308*10 overflows on both).
+    void emitNumber(int i, bool space) {
+        const Token& t = toks_[i];
+        const QStringView text(at(t), t.len);
+        bool decimal = false;
+        int significant = 0, pendingZeros = 0;
+        bool leading = true;
+        qsizetype k = 0;
+        for (; k < text.size(); ++k) {
+            const char16_t c = text[k].unicode();
+            if (c == '.') {
+                decimal = true;
+                continue;
+            }
+            if (!isDigit(c)) break;
+            if (c == '0') {
+                if (!leading) ++pendingZeros;
+                continue;
+            }
+            leading = false;
+            significant += pendingZeros + 1;
+            pendingZeros = 0;
+        }
+        const bool exponent = k < text.size();
+        const QByteArray latin = text.toLatin1();
+        if (!decimal && !exponent) {
+            bool ok = false;
+            latin.toLongLong(&ok);
+            if (!ok) fail(QStringLiteral("整数超出范围：") + text.toString());
+        } else {
+            if (significant > 15) fail(QStringLiteral("数值的有效数字超过15位：") + text.toString());
+            const double d = std::strtod(latin.constData(), nullptr);
+            if (!std::isfinite(d) || (significant > 0 && std::fabs(d) < 2.2250738585072014e-308))
+                fail(QStringLiteral("数值超出范围：") + text.toString());
+        }
+        if (lookup_) checkNumberInto(i);
+        separate(space, true);
+        if (pg_ && exponent) {
+            appendLatin1("CAST(");
+            append(t);
+            appendLatin1(" AS double precision)");
+            return;
+        }
+        append(t);
+    }
+
+    // The type class of a literal's column, where the statement compares the literal with a column or
+    // writes it into one plainly: "col op lit", "lit op col", "col between lit and lit", "col in (lit, ...)",
+    // "set col=lit", "insert into t (cols) values (lits)".
+    enum class Want { None, Temporal, Integer, Decimal, Text };
+
+    static Want want(FieldType type) {
+        switch (type) {
+            case FieldType::Date:
+            case FieldType::DateTime:
+                return Want::Temporal;
+            case FieldType::Integer:
+            case FieldType::AutoInc:
+            case FieldType::Boolean:
+                return Want::Integer;
+            case FieldType::Money:
+            case FieldType::Float:
+                return Want::Decimal;
+            case FieldType::Text:
+            case FieldType::Memo:
+                break;
+        }
+        return Want::Text;
+    }
+
+    bool isComparison(int index) const {
+        if (index < 0 || index >= static_cast<int>(toks_.size())) return false;
+        return isPunct(index, '=') || isPunct(index, '<') || isPunct(index, '>') || isPunct(index, '!');
+    }
+    bool isArithmetic(int index) const {
+        if (index < 0 || index >= static_cast<int>(toks_.size())) return false;
+        return isPunct(index, '+') || isPunct(index, '-') || isPunct(index, '*') || isPunct(index, '/') ||
+               isPunct(index, '%') || isPunct(index, '.');
+    }
+    bool isColumnToken(int index) const {
+        if (index < 0 || index >= static_cast<int>(toks_.size())) return false;
+        const Token& t = toks_[index];
+        if (t.kind == Tk::Name) return true;
+        if (t.kind != Tk::Word || isKeyword(index, static_cast<int>(toks_.size()))) return false;
+        return !is(index, "null") && !is(index, "true") && !is(index, "false");
+    }
+    // The name of a column reference ending at index and standing alone (no arithmetic before it).
+    bool columnEndingAt(int index, QString* name) const {
+        if (!isColumnToken(index)) return false;
+        int first = index;
+        while (first >= 2 && isPunct(first - 1, '.') && isColumnToken(first - 2)) first -= 2;
+        if (isArithmetic(first - 1)) return false;
+        *name = columnName(index);
+        return true;
+    }
+    // The same for a reference beginning at index; *last is its last token.
+    bool columnStartingAt(int index, QString* name) const {
+        if (!isColumnToken(index) || isArithmetic(index - 1)) return false;
+        const int count = static_cast<int>(toks_.size());
+        int last = index;
+        while (last + 2 < count && isPunct(last + 1, '.') && isColumnToken(last + 2)) last += 2;
+        if (last + 1 < count && (isArithmetic(last + 1) || isPunct(last + 1, '('))) return false;
+        *name = columnName(last);
+        return true;
+    }
+    QString columnName(int index) const {
+        const Token& t = toks_[index];
+        return t.kind == Tk::Name ? unquote(t) : QString(at(t), t.len);
+    }
+
+    // The column the literal (or signed number) spanning [first, last] meets, if the statement says.
+    bool literalColumn(int first, int last, QString* table, QString* column) const {
+        for (const auto& v : insertValues_)
+            if (v.first == first) {
+                *table = insertTable_;
+                *column = v.second;
+                return true;
+            }
+        // col op lit
+        int k = first - 1;
+        if (isComparison(k)) {
+            while (isComparison(k - 1)) --k;
+            if (columnEndingAt(k - 1, column)) return true;
+        }
+        // lit op col
+        k = last + 1;
+        if (isComparison(k) && !isArithmetic(first - 1)) {
+            while (isComparison(k + 1)) ++k;
+            if (columnStartingAt(k + 1, column)) return true;
+        }
+        // col between lit and lit
+        if (first >= 2 && is(first - 1, "between")) return columnEndingAt(first - 2, column);
+        if (first >= 4 && is(first - 1, "and") && toks_[first - 2].kind == toks_[first].kind &&
+            is(first - 3, "between"))
+            return columnEndingAt(first - 4, column);
+        // col in (lit, lit, ...)
+        k = first - 1;
+        while (k >= 1 && isPunct(k, ',') &&
+               (toks_[k - 1].kind == Tk::String || toks_[k - 1].kind == Tk::Number ||
+                toks_[k - 1].kind == Tk::Date))
+            k -= 2;
+        if (k >= 2 && isPunct(k, '(') && is(k - 1, "in")) return columnEndingAt(k - 2, column);
+        return false;
+    }
+
+    // The type class of the literal's column (None when the statement does not say, or the tables it names
+    // disagree on the name).
+    Want literalWant(int first, int last) const {
+        QString table, column;
+        if (!literalColumn(first, last, &table, &column)) return Want::None;
+        if (!table.isEmpty()) {
+            const auto type = lookup_(table, column);
+            return type ? want(*type) : Want::None;
+        }
+        Want found = Want::None;
+        for (const QString& t : tables_) {
+            const auto type = lookup_(t, column);
+            if (!type) continue;
+            const Want w = want(*type);
+            if (found != Want::None && found != w) return Want::None;
+            found = w;
+        }
+        return found;
+    }
+
+    // A number written into or compared with a date column is refused on both kinds (the server has no
+    // such conversion; the embedded kind would take the digits for a date).
+    void checkNumberInto(int i) {
+        int first = i;
+        if (i >= 1 && (isPunct(i - 1, '-') || isPunct(i - 1, '+')) &&
+            !(i >= 2 && (toks_[i - 2].kind == Tk::Number || isColumnToken(i - 2) || isPunct(i - 2, ')'))))
+            first = i - 1;
+        if (literalWant(first, i) == Want::Temporal)
+            fail(QStringLiteral("日期不能写成数值：") + tokenText(first, i));
+    }
+
+    // A text literal meeting a column of numbers or dates must be a value of that column's kind, written
+    // plainly, and means the same on both kinds: a date is validated and written in the stored form (so that
+    // "where 日期='2008-02-29'" finds the day on the embedded kind as on the server), a number must be a
+    // plain decimal (no exponent, no NaN or Infinity), an integer whole.
+    void emitTypedString(int i, bool space) {
+        const Token& t = toks_[i];
+        const Want w = lookup_ ? literalWant(i, i) : Want::None;
+        if (w == Want::None || w == Want::Text) {
+            emitString(t, space);
+            return;
+        }
+        const QString value = unquote(t);
+        if (w == Want::Temporal) {
+            separate(space, true);
+            out_ += QLatin1Char('\'');
+            if (!datetext::appendStored(value, out_))
+                fail(QStringLiteral("无效的日期：") + QString(at(t), t.len));
+            out_ += QLatin1Char('\'');
+            return;
+        }
+        const QString number = value.trimmed();
+        int digits = 0, significant = 0, pendingZeros = 0;
+        bool point = false, leading = true, ok = !number.isEmpty();
+        for (qsizetype k = 0; ok && k < number.size(); ++k) {
+            const char16_t c = number[k].unicode();
+            if ((c == '+' || c == '-') && k == 0) continue;
+            if (c == '.' && !point && w == Want::Decimal) {
+                point = true;
+                continue;
+            }
+            if (!isDigit(c)) {
+                ok = false;
+                break;
+            }
+            ++digits;
+            if (c == '0') {
+                if (!leading) ++pendingZeros;
+                continue;
+            }
+            leading = false;
+            significant += pendingZeros + 1;
+            pendingZeros = 0;
+        }
+        if (!ok || digits == 0)
+            fail((w == Want::Integer ? QStringLiteral("无效的整数：") : QStringLiteral("无效的数值：")) +
+                 QString(at(t), t.len));
+        if (w == Want::Decimal && significant > 15)
+            fail(QStringLiteral("数值的有效数字超过15位：") + QString(at(t), t.len));
+        separate(space, true);
+        appendQuoted(number);
+    }
+
     void emitString(const Token& t, bool space) {
         separate(space, true);
         if (src_[t.start] == QLatin1Char('\'')) {
@@ -536,13 +863,20 @@ class Translator {
         const QChar* p = at(t) + 1;
         const int len = t.len - 2;
         bool plain = !isDigit(p[0].unicode());
-        for (int j = 0; plain && j < len; ++j) plain = isWordChar(p[j].unicode());
-        if (plain) {
+        bool ascii = true;
+        for (int j = 0; plain && j < len; ++j) {
+            plain = isWordChar(p[j].unicode());
+            ascii = ascii && p[j].unicode() < 0x80;
+        }
+        if (plain && !ascii) {
             out_.append(p, len);
             return;
         }
-        // Not a plain name (blanks, signs): a quoted identifier.
-        const QString name = unquote(t);
+        // Not a plain name (blanks, signs), or a name in ASCII letters, which may be a keyword of the engine
+        // ([order], [group]): a quoted identifier. The server folds plain names to small letters, so a quoted
+        // ASCII name is written so too, and names the same column as the plain one.
+        QString name = unquote(t);
+        if (plain && pg_) name = name.toLower();
         out_ += QLatin1Char('"');
         for (QChar c : name) {
             if (c == QLatin1Char('"')) out_ += QLatin1Char('"');
@@ -601,40 +935,158 @@ class Translator {
         return i + 1;
     }
 
-    // "/" or "%" at op: the current term becomes the dividend of kt_div or kt_mod, and the operand that
-    // follows (signs, then a value, a name, a call, a parenthesis or a CASE) the divisor. Returns the index
-    // after the divisor.
-    int emitDivision(int op, int end) {
-        const bool modulo = src_[toks_[op].start] == QLatin1Char('%');
-        out_.insert(term_.start, modulo ? QLatin1String("kt_mod(") : QLatin1String("kt_div("));
-        term_.open = false;
-        out_ += QLatin1Char(',');
-        int j = op + 1;
+    // The end of the operand that begins at j: signs, then a value, a name, a call, a parenthesis or a CASE.
+    int operandEnd(int j, int end) const {
         while (j < end && (isPunct(j, '-') || isPunct(j, '+'))) ++j;
-        if (j < end) {
-            const Token& t = toks_[j];
-            if (isPunct(j, '(')) {
-                j = t.match + 1;
-            } else if (t.kind == Tk::Word && is(j, "case")) {
-                int depth = 0;
-                for (; j < end; ++j) {
-                    if (is(j, "case")) ++depth;
-                    if (is(j, "end") && --depth == 0) break;
-                }
-                j = std::min(j + 1, end);
-            } else if (t.kind != Tk::Punct) {
-                ++j;
-                if (t.kind == Tk::Word || t.kind == Tk::Name) {
-                    while (j + 1 < end && isPunct(j, '.') &&
-                           (toks_[j + 1].kind == Tk::Word || toks_[j + 1].kind == Tk::Name))
-                        j += 2;
-                    if (j < end && isPunct(j, '(')) j = toks_[j].match + 1;
-                }
+        if (j >= end) return j;
+        const Token& t = toks_[j];
+        if (isPunct(j, '(')) return t.match + 1;
+        if (t.kind == Tk::Word && is(j, "case")) {
+            int depth = 0;
+            for (; j < end; ++j) {
+                if (is(j, "case")) ++depth;
+                if (is(j, "end") && --depth == 0) break;
             }
+            return std::min(j + 1, end);
         }
+        if (t.kind == Tk::Punct) return j;
+        ++j;
+        if (t.kind == Tk::Word || t.kind == Tk::Name) {
+            while (j + 1 < end && isPunct(j, '.') &&
+                   (toks_[j + 1].kind == Tk::Word || toks_[j + 1].kind == Tk::Name))
+                j += 2;
+            if (j < end && isPunct(j, '(')) j = toks_[j].match + 1;
+        }
+        return j;
+    }
+
+    // What the statement says an operand is, where it says so plainly: a text literal, a number literal, or a
+    // column of the schema.
+    enum Operand { Unknown, TextLiteral, NumberLiteral, TextColumn, NumberColumn, DateColumn };
+
+    int operandClass(int first, int last) const {
+        if (first < 0 || first > last) return Unknown;
+        if (first == last && toks_[first].kind == Tk::String) return TextLiteral;
+        if (toks_[last].kind == Tk::Number &&
+            (first == last || (first + 1 == last && (isPunct(first, '-') || isPunct(first, '+')))))
+            return NumberLiteral;
+        if (!lookup_ || !isColumnToken(last)) return Unknown;
+        int k = last;
+        while (k >= 2 && isPunct(k - 1, '.') && isColumnToken(k - 2)) k -= 2;
+        if (k != first) return Unknown;
+        const QString column = columnName(last);
+        Want found = Want::None;
+        for (const QString& t : tables_) {
+            const auto type = lookup_(t, column);
+            if (!type) continue;
+            const Want w = want(*type);
+            if (found != Want::None && found != w) return Unknown;
+            found = w;
+        }
+        switch (found) {
+            case Want::Text:
+                return TextColumn;
+            case Want::Integer:
+            case Want::Decimal:
+                return NumberColumn;
+            case Want::Temporal:
+                return DateColumn;
+            case Want::None:
+                break;
+        }
+        return Unknown;
+    }
+
+    // Arithmetic the server refuses for the operands' types, whatever the rows (a text column and a number,
+    // a date column and a number, texts taken from each other): refused on both kinds before it runs, so
+    // that the embedded kind does not answer where no row holds a value.
+    int checkOperands(int op, int left, int right) const {
+        const bool plus = isPunct(op, '+');
+        const bool textual = left == TextColumn || right == TextColumn;
+        const bool numeric =
+            left == NumberLiteral || left == NumberColumn || right == NumberLiteral || right == NumberColumn;
+        const bool dated = left == DateColumn || right == DateColumn;
+        if ((textual && numeric) || (dated && numeric) ||
+            (!plus && textual && (left == TextColumn || left == TextLiteral) &&
+             (right == TextColumn || right == TextLiteral)))
+            fail(QStringLiteral("不能对这两种值做这种运算：") +
+                 tokenText(std::max(0, op - 1), std::min<int>(op + 1, toks_.size() - 1)));
+        if (!plus) return Unknown;
+        if ((left == TextColumn || left == TextLiteral) && (right == TextColumn || right == TextLiteral))
+            return TextColumn;
+        if ((left == NumberColumn || left == NumberLiteral) &&
+            (right == NumberColumn || right == NumberLiteral))
+            return NumberColumn;
+        return Unknown;
+    }
+
+    // "*", "/" or "%" at op: the current term becomes the first argument of kt_mul, kt_div or kt_mod, and the
+    // operand that follows the second. Returns the index after it.
+    int emitMultiplication(int op, int end) {
+        const char16_t c = src_[toks_[op].start].unicode();
+        checkOperands(op, operandClass(term_.termFirst, op - 1),
+                      operandClass(op + 1, operandEnd(op + 1, end) - 1));
+        out_.insert(term_.start, c == '%'   ? QLatin1String("kt_mod(")
+                                 : c == '/' ? QLatin1String("kt_div(")
+                                            : QLatin1String("kt_mul("));
+        term_.open = false;
+        term_.literalEnd = -1;
+        out_ += QLatin1Char(',');
+        const int j = operandEnd(op + 1, end);
         emitRange(op + 1, j, true);
         out_ += QLatin1Char(')');
         return j;
+    }
+
+    // The end of the term that begins at j (operands joined by "*", "/", "%").
+    int termEnd(int j, int end) const {
+        j = operandEnd(j, end);
+        while (j < end && (isPunct(j, '*') || isPunct(j, '/') || isPunct(j, '%'))) j = operandEnd(j + 1, end);
+        return j;
+    }
+    // "+" at op joins two text literals.
+    bool joinsLiterals(int op, int end) const {
+        return isPunct(op, '+') && term_.literalEnd == op - 1 && op + 1 < end &&
+               toks_[op + 1].kind == Tk::String && termEnd(op + 1, end) == op + 2;
+    }
+
+    // Binary "+" or "-" at op: the additive chain so far becomes the first argument of kt_add or kt_sub,
+    // and the multiplicative term that follows the second; the third tells which of the two is a text
+    // literal (1: the first, 2: the second), which the server takes as a number where the other operand is
+    // one. Two text literals joined by "+" are one literal. Returns the index after the second operand.
+    int emitAddition(int op, int end) {
+        const bool add = isPunct(op, '+');
+        const int j = termEnd(op + 1, end);
+        const int left = term_.sumClass >= 0 ? term_.sumClass : operandClass(term_.sumFirst, op - 1);
+        term_.sumClass = checkOperands(op, left, operandClass(op + 1, j - 1));
+        const bool leftLiteral = term_.literalEnd == op - 1;
+        const bool rightLiteral = j == op + 2 && toks_[op + 1].kind == Tk::String;
+        if (add && leftLiteral && rightLiteral) {
+            out_.truncate(term_.sumStart);
+            term_.literal += unquote(toks_[op + 1]);
+            appendQuoted(term_.literal);
+            term_.literalEnd = op + 1;
+            term_.open = true;
+            return j;
+        }
+        out_.insert(term_.sumStart, add ? QLatin1String("kt_add(") : QLatin1String("kt_sub("));
+        out_ += QLatin1Char(',');
+        emitRange(op + 1, j, true);
+        out_ += QLatin1Char(',');
+        out_ += QChar(u'0' + (leftLiteral ? 1 : 0) + (rightLiteral ? 2 : 0));
+        out_ += QLatin1Char(')');
+        term_.literalEnd = -1;
+        term_.open = true;
+        return j;
+    }
+
+    void appendQuoted(const QString& value) {
+        out_ += QLatin1Char('\'');
+        for (QChar ch : value) {
+            if (ch == QLatin1Char('\'')) out_ += QLatin1Char('\'');
+            out_ += ch;
+        }
+        out_ += QLatin1Char('\'');
     }
 
     // select [distinct|all] Top n ...: the count moves to a LIMIT at the end of this select.
@@ -772,6 +1224,11 @@ class Translator {
     }
 
     const QString& sql_;
+    ColumnTypeLookup lookup_;
+    int current_ = 0;                                            // the token emitRange is at
+    QStringList tables_;                                         // the tables the statement names
+    QString insertTable_;                                        // insert into <table> (cols) values (...)
+    QVarLengthArray<std::pair<int, QString>, 16> insertValues_;  // value token -> its column
     const QChar* src_;
     int n_;
     EngineKind target_;
@@ -780,13 +1237,15 @@ class Translator {
     QVarLengthArray<Token, 128> toks_;
     QString out_;
     Term term_;
-    QVarLengthArray<qsizetype, 4> cases_;  // output positions of the terms the open CASEs began
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4>
+        cases_;  // where the open CASEs' terms and chains began
 };
 
 }  // namespace
 
-TranslatedStatement SqlTranslator::translate(const QString& programSql, EngineKind target) {
-    return Translator(programSql, target).run();
+TranslatedStatement SqlTranslator::translate(const QString& programSql, EngineKind target,
+                                             const ColumnTypeLookup& columns) {
+    return Translator(programSql, target, columns).run();
 }
 
 }  // namespace db

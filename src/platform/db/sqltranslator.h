@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "fieldtype.h"
 
@@ -42,9 +44,25 @@ struct TranslatedStatement {
 // "--" made by subtracting a negative number must not silently cut off a WHERE clause. So are NUL characters
 // and parentheses nested more than 100 deep. Anything that cannot be translated throws DbError naming the
 // statement.
+//
+// Numbers and texts mean the same on both engines:
+//   - a number literal the embedded engine cannot hold exactly (an integer beyond 64 bits, a decimal of more
+//     than 15 significant digits, a value beyond the double's range) is refused; on PostgreSQL a number in
+//     exponent form is a double precision, as on SQLite;
+//   - on SQLite "*" and binary "+" and "-" become kt_mul(a, b), kt_add(a, b, f) and kt_sub(a, b, f), which
+//     refuse an overflow and a result that is not a finite number, and with which "+" joins two texts (the
+//     server gets the operator "+" on texts from the schema); two text literals joined by "+" become one;
+//   - with columns (the type class of a table's column, from the database's catalogue), a literal that is
+//     compared with a column or written into one plainly must be a value of the column's kind: a text for a
+//     date column is validated and written in the stored form, a text for a number column must be a plain
+//     decimal (an integer for integer columns), a number for a date column is refused;
+//   - "[name]" made of ASCII letters and digits is a quoted identifier (so [order] and [group] are names).
+using ColumnTypeLookup = std::function<std::optional<FieldType>(const QString& table, const QString& column)>;
+
 class SqlTranslator {
   public:
-    static TranslatedStatement translate(const QString& programSql, EngineKind target);
+    static TranslatedStatement translate(const QString& programSql, EngineKind target,
+                                         const ColumnTypeLookup& columns = {});
 };
 
 }  // namespace db
