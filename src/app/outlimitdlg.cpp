@@ -10,16 +10,15 @@
 #include <QVBoxLayout>
 
 #include "app/reminders.h"
-#include "data/lookups.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/grid.h"
+#include "rental/rentalrecords.h"
 
 namespace {
 
 // The party columns behind the labels, in the order of Tfrmoutlimit::Party (the type is the rental's own).
-const char* const kPartyColumns[] = {"姓名", "性别", nullptr, "联系电话", "电子信箱", "证件", "证件号码"};
 const char* const kPartyCaptions[] = {"姓    名：", "性    别：", "类    型：", "联系电话：",
                                       "电子信箱：", "证    件：", "证件号码："};
 
@@ -120,47 +119,23 @@ void Tfrmoutlimit::showDetails() {
     db::Dataset& q = *query_;
     if (!q.isOpen() || q.recNo() < 0) return;
     try {
-        showParty();
-        db::Dataset vehicle(&session_.connection());
-        for (const QString& plate :
-             Lookups::SplitPlates(q.fieldByName(QStringLiteral("车牌号")).asString())) {
-            vehicle.close();
-            vehicle.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") +
-                         sqlString(session_, plate));
-            if (vehicle.isEmpty()) continue;
-            vehicle.first();
-            QStringList cells;
-            for (const char* column : {"车牌号", "车型", "车名", "颜色", "状态"})
-                cells << vehicle.fieldByName(QString::fromUtf8(column)).asString();
-            new QTreeWidgetItem(ListView1, cells);
-        }
-        for (const QString& driver : Lookups::SplitPlates(q.fieldByName(QStringLiteral("司机")).asString()))
-            if (!driver.trimmed().isEmpty()) new QTreeWidgetItem(ListView2, {driver});
+        const rental::RentalRecord record = rental::rentalRecordOf(q);
+        showParty(record);
+        for (const rental::VehicleRecord& v : rental::readVehicles(session_, record.plates))
+            if (v.found) new QTreeWidgetItem(ListView1, {v.plate, v.type, v.name, v.color, v.status});
+        for (const QString& driver : record.drivers) new QTreeWidgetItem(ListView2, {driver});
     } catch (const db::DbError& e) {
         session_.messages().error(e.fullText());
     }
 }
 
-void Tfrmoutlimit::showParty() {
-    db::Dataset& q = *query_;
-    const QString kind = q.fieldByName(QStringLiteral("客户类型")).asString().trimmed();
-    const QString number = q.fieldByName(QStringLiteral("客户编号")).asString();
-    QString sql;
-    if (kind == QStringLiteral("普通"))
-        sql = QStringLiteral("select * from [客户档案] where [客户编号]=") + sqlString(session_, number);
-    else if (kind == QStringLiteral("会员"))
-        sql = QStringLiteral("select * from [会员档案] where [会员编号]=") + sqlString(session_, number);
-    if (sql.isEmpty()) return;
-    db::Dataset party(&session_.connection());
-    party.open(sql);
-    if (party.isEmpty()) return;
-    party.first();
-    for (size_t i = 0; i < party_.size(); ++i) {
-        if (i == Kind)
-            party_[i]->setText(kind);
-        else
-            party_[i]->setText(party.fieldByName(QString::fromUtf8(kPartyColumns[i])).asString());
-    }
+void Tfrmoutlimit::showParty(const rental::RentalRecord& record) {
+    const std::optional<rental::PartyRecord> party = rental::readParty(session_, record);
+    if (!party) return;
+    const QString values[] = {party->name,    party->sex,  record.partyType.trimmed(),
+                              party->phone,   party->mail, party->idKind,
+                              party->idNumber};
+    for (size_t i = 0; i < party_.size(); ++i) party_[i]->setText(values[i]);
 }
 
 void Tfrmoutlimit::Button1Click() {

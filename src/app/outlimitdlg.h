@@ -12,6 +12,9 @@ class QPushButton;
 class QTreeWidget;
 class Session;
 
+namespace rental {
+struct RentalRecord;
+}
 namespace ui {
 class Grid;
 }
@@ -48,7 +51,7 @@ class Tfrmoutlimit : public QDialog {
 
   private:
     void showDetails();
-    void showParty();
+    void showParty(const rental::RentalRecord& record);
     void clearDetails();
 
     Session& session_;

@@ -70,17 +70,12 @@ bool Lookups::LookupParty(QTreeWidget* list, const QString& number, bool exact, 
 }
 
 QStringList Lookups::SplitPlates(const QString& plates) {
-    if (!plates.contains(QLatin1Char('/'))) return {plates};
     QStringList out;
-    QString current;
-    for (const QChar c : plates) {
-        if (c != QLatin1Char('/')) {
-            current += c;
-            continue;
-        }
+    for (const QString& piece : plates.split(QLatin1Char('/'))) {
+        const QString plate = piece.trimmed();
+        if (plate.isEmpty()) continue;
         if (out.size() == kMaxPlates) break;
-        out << current;
-        current.clear();
+        out << plate;
     }
     return out;
 }
@@ -304,8 +299,9 @@ bool Lookups::SetRentalRemark(const QString& contract, const QString& remark) {
 
 void Lookups::PlaceEditorOverColumn(const QTreeWidget* list, QWidget* editor, int column) {
     if (!editor->isVisible()) return;
-    int left = list->x() + 2;
-    for (int c = 0; c < column; ++c) left += list->columnWidth(c);
+    const QPoint global =
+        list->viewport()->mapToGlobal(QPoint(list->header()->sectionViewportPosition(column), 0));
+    const int left = editor->parentWidget() ? editor->parentWidget()->mapFromGlobal(global).x() : global.x();
     editor->setGeometry(left, editor->y(), list->columnWidth(column), editor->height());
 }
 
@@ -315,12 +311,14 @@ bool Lookups::PlaceEditorOverItem(const QTreeWidget* list, QWidget* editor, int 
         editor->hide();
         return false;
     }
-    int left = list->x() + 2;
-    for (int c = 0; c < column; ++c) left += list->columnWidth(c);
+    // Exactly over the cell: the row's rectangle in the viewport, the column's section, mapped to the
+    // editor's parent.
     const QRect row = list->visualItemRect(selected.first());
-    const QPoint global = list->viewport()->mapToGlobal(row.topLeft());
-    const int top = editor->parentWidget() ? editor->parentWidget()->mapFromGlobal(global).y() : global.y();
-    editor->setGeometry(left, top, list->columnWidth(column), editor->height());
+    const QRect cell(list->header()->sectionViewportPosition(column), row.top(), list->columnWidth(column),
+                     row.height());
+    const QPoint global = list->viewport()->mapToGlobal(cell.topLeft());
+    const QPoint topLeft = editor->parentWidget() ? editor->parentWidget()->mapFromGlobal(global) : global;
+    editor->setGeometry(QRect(topLeft, cell.size()));
     editor->show();
     editor->raise();
     return true;

@@ -60,7 +60,9 @@ class Lookups {
 
     // The captions of the list's rows as a plate list ("京A1/京B2/"); an empty list gives an empty text.
     static QString JoinPlates(const QTreeWidget* list);
-    // The plates of a plate list, at most 100: the pieces each ended by "/"; a text without "/" is one plate.
+    // The plates of a plate list (a stored 车牌号, or plates typed with "/" between them): the pieces between
+    // "/", trimmed, the empty ones left out, in order, at most 100. The one reading of a plate list; the
+    // rental screens reach it through rental::platesOf.
     static QStringList SplitPlates(const QString& plates);
     // The pieces of a text split at every "/", at most 255 (SplitItems[1..] of the login window); the
     // empty piece after a final "/" is not an item.

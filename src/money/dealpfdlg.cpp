@@ -175,17 +175,11 @@ void Tfrm_dealPF::SpeedButton1Click() {
         if (!rental.isEmpty()) {
             rental.first();
             const QString type = rental.fieldByName(QStringLiteral("客户类型")).asString();
-            const QString party = rental.fieldByName(QStringLiteral("客户编号")).asString();
-            db::Dataset who(&session_.connection());
-            who.open(type.trimmed() != QStringLiteral("普通")
-                         ? QStringLiteral("select 姓名,性别 from 会员档案 where 会员编号=") +
-                               sqlString(session_, party)
-                         : QStringLiteral("select 姓名,性别 from 客户档案 where 客户编号=") +
-                               sqlString(session_, party));
-            if (!who.isEmpty()) {
-                who.first();
-                nameEdit->setText(who.field(0).asString());
-                sexEdit->setText(who.field(1).asString());
+            const std::optional<rental::PartyRecord> party =
+                rental::readParty(session_, type, rental.fieldByName(QStringLiteral("客户编号")).asString());
+            if (party) {
+                nameEdit->setText(party->name);
+                sexEdit->setText(party->sex);
                 typeEdit->setText(type);
                 found = true;
             }

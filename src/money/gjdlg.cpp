@@ -16,11 +16,9 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "money/amounts.h"
-#include "money/installments.h"
 #include "money/rentalpanels.h"
-#include "platform/db/connection.h"
+#include "money/settlement.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dberror.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
@@ -29,7 +27,7 @@ using db::Money;
 
 const QString Tfrmgj::kBadAmountsText =
     QStringLiteral("续付金额、抹零金额和实收金额必须是数字，抹零金额和实收金额不能小于零！");
-const QString Tfrmgj::kLessThanPaidText = QStringLiteral("实收金额不能少于该合同分期已付的金额%1元！");
+const QString& Tfrmgj::kLessThanPaidText = money::kLessThanPaidText;
 
 namespace {
 
@@ -140,22 +138,20 @@ void Tfrmgj::SpeedButton1Click() {
         contractLabel->setText(contract_);
         customerBox->showParty(session_, q.fieldByName(QStringLiteral("客户类型")).asString(),
                                q.fieldByName(QStringLiteral("客户编号")).asString());
-        plates_ = q.fieldByName(QStringLiteral("车牌号")).asString();
-        std::vector<rental::VehicleRecord> vehicles =
-            rental::readVehicles(session_, Lookups::SplitPlates(plates_));
+        const rental::RentalRecord record = rental::rentalRecordOf(q);
+        plates_ = record.plateText;
+        std::vector<rental::VehicleRecord> vehicles = rental::readVehicles(session_, record.plates);
         std::erase_if(vehicles, [](const rental::VehicleRecord& v) { return !v.found; });
         rental::showVehicles(ListView1, vehicles);
         leaseBox->showRental(q);
         const db::Field total = q.fieldByName(QStringLiteral("租金总计"));
-        const db::Field deposit = q.fieldByName(QStringLiteral("押金"));
         const db::Field received = q.fieldByName(QStringLiteral("实收金额"));
         received_ = received.asMoney();
         rentTotalEdit->setText(total.asString());
-        // Still to pay: the rent total less the deposit held and what installments have paid.
-        payEdit->setText(
-            total.isNull() || deposit.isNull()
-                ? QStringLiteral("0")
-                : money::wholeYuanText(total.asMoney() - deposit.asMoney() - received.asMoney()));
+        // Still to pay: the rent total less what installments have paid, never below 0. The deposit went
+        // back with the vehicles and is not set off.
+        payEdit->setText(money::proposedPay(
+            total.isNull() ? std::nullopt : std::optional<Money>(total.asMoney()), received.asMoney()));
         receivedEdit->setText(total.asString());
         remarkEdit->setPlainText(Lookups(session_).RentalRemark(number));
         writeOffEdit->setFocus();
@@ -167,51 +163,34 @@ void Tfrmgj::SpeedButton1Click() {
 
 void Tfrmgj::BitBtn1Click() {
     if (!received_) {
-        session_.messages().error(QStringLiteral("结算失败！重新输入合同号！"));
+        session_.messages().error(money::kNoRentalText);
         return;
     }
-    Money pay, writeOff, received;
-    // 续付金额 is what remains after the deposit is set off: below zero when the deposit is larger.
-    if (!Money::parse(payEdit->text(), &pay) || !money::parseAmount(writeOffEdit->text(), &writeOff) ||
-        !money::parseAmount(receivedEdit->text(), &received)) {
+    money::OnAccountDraft draft;
+    // 续付金额 is a number as typed; 抹零金额 and 实收金额 are amounts not below zero.
+    if (!Money::parse(payEdit->text(), &draft.pay) ||
+        !money::parseAmount(writeOffEdit->text(), &draft.writeOff) ||
+        !money::parseAmount(receivedEdit->text(), &draft.received)) {
         session_.messages().warning(kBadAmountsText);
         return;
     }
-    const QString contract = contract_;
-    const Money before = *received_;
-    bool stored = false;
-    const bool ran = money::runStoring(session_, [&] {
-        db::Connection& connection = session_.connection();
-        db::Transaction transaction(connection);
-        db::Dataset row(&connection);
-        row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session_, contract));
-        if (row.isEmpty()) {
-            session_.messages().error(QStringLiteral("结算失败！重新输入合同号！"));
-            return;
-        }
-        row.first();
-        const bool installments = row.fieldByName(QStringLiteral("分期结算")).asBoolean();
-        // The money received now; for a rental paid in stages it is one more installment.
-        const Money now = received - before;
-        if (installments && now.isNegative()) {
-            session_.messages().warning(kLessThanPaidText.arg(before.toString()));
+    draft.contract = contract_;
+    draft.plateText = plates_;
+    draft.receivedBefore = *received_;
+    draft.remark = remarkEdit->toPlainText();
+    const money::OnAccountOutcome outcome = money::settleOnAccount(session_, draft);
+    if (!outcome.stored) {
+        if (outcome.amountRefused) {
+            session_.messages().warning(outcome.refusal);
             receivedEdit->setFocus();
-            return;
+        } else {
+            session_.messages().error(outcome.refusal);
         }
-        money::moveAsLoaded(
-            session_, contract, rental::RentalEvent::OnAccountSettled,
-            QStringLiteral("[续交金额]=") + money::sqlAmount(pay) + QStringLiteral(",[抹零金额]=") +
-                money::sqlAmount(writeOff) + QStringLiteral(",[实收金额]=") + money::sqlAmount(received) +
-                QStringLiteral(",[备注]=") + sqlString(session_, remarkEdit->toPlainText().trimmed()),
-            money::stillHolds(QStringLiteral("[实收金额]"), before));
-        if (installments && !now.isZero())
-            money::Installments(session_).insertRow(contract, session_.clock().today(), now);
-        transaction.commit();
-        stored = true;
-    });
-    if (!ran || !stored) return;
+        return;
+    }
     // The receipt is for the money handed over now; installments had their own receipts.
-    stored_ = money::ReceiptPart{contract, plates_, (received - before).toString()};
+    stored_ = money::ReceiptPart{outcome.stored->contract, outcome.stored->plateText,
+                                 outcome.stored->paidNow.toString()};
     received_.reset();
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(true);

@@ -47,7 +47,7 @@ class Tfrmgj : public QDialog {
     const QString& loadedContract() const { return contract_; }
 
     static const QString kBadAmountsText;
-    static const QString kLessThanPaidText;
+    static const QString& kLessThanPaidText;
 
   public slots:
     void FormShow();

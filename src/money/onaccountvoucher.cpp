@@ -2,6 +2,7 @@
 
 #include "data/session.h"
 #include "data/sqltext.h"
+#include "money/settlement.h"
 #include "platform/db/dataset.h"
 #include "rental/rentalrecords.h"
 
@@ -63,15 +64,13 @@ std::unique_ptr<report::FixedForm> OnAccountVoucher::build(Session& session, con
         else
             form->setField(name, field.asString());
     }
-    const db::Money owed = row.fieldByName(QStringLiteral("租金总计")).asMoney() -
-                           row.fieldByName(QStringLiteral("实收金额")).asMoney() -
-                           row.fieldByName(QStringLiteral("押金")).asMoney();
+    // Owed: the unpaid rent and fines; the deposit went back with the vehicles.
+    const db::Money owed = onAccountDebt(row.fieldByName(QStringLiteral("租金总计")).asMoney(),
+                                         row.fieldByName(QStringLiteral("实收金额")).asMoney());
     form->setField(QStringLiteral("拖欠租金"), owed.toString(1));
     form->setField(QStringLiteral("客户签字"), QString());
 
-    const std::optional<rental::PartyRecord> party =
-        rental::readParty(session, row.fieldByName(QStringLiteral("客户类型")).asString(),
-                          row.fieldByName(QStringLiteral("客户编号")).asString());
+    const std::optional<rental::PartyRecord> party = rental::readParty(session, rental::rentalRecordOf(row));
     const rental::PartyRecord none;
     const rental::PartyRecord& p = party ? *party : none;
     const QString partyValues[] = {p.name, p.sex, p.idKind, p.idNumber, p.phone, p.mail};

@@ -24,20 +24,19 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "money/amounts.h"
-#include "money/installments.h"
 #include "money/onaccountvoucher.h"
-#include "money/rankingcounters.h"
 #include "money/rentalpanels.h"
+#include "money/settlement.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
+#include "rental/mileage.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
 
 using db::Money;
-using rental::RentalEvent;
 
 const QString Tfrmpayment::kContractListSql =
     QStringLiteral("select [合同号] from [车辆出租] where [状态]=%1 or [状态]=%2 order by [合同号]");
@@ -50,9 +49,6 @@ const QString kAlreadySettled = QStringLiteral("该合同号所属的租赁合�
 const QString kOnAccount = QStringLiteral("该合同号所属的租赁合同已经还车挂帐，请通过挂帐结算办理结算！");
 const QString kAlreadyReturned = QStringLiteral("该合同号所属的租赁合同车辆已经归还，不能再次还车！");
 const QString kDepositRequired = QStringLiteral("当前系统启用了违章押金功能,押金不能为0或空值!");
-const QString kNoRow = QStringLiteral("结算失败！重新输入合同号！");
-const QString kStoreFailed = QStringLiteral("数据库发生异常导致操作失败！");
-const QString kRankingFailed = QStringLiteral("车辆租赁排名记录失败！");
 const QString kDone = QStringLiteral("操作完成！");
 const QString kRentalListSql = QStringLiteral("select * from [车辆出租] order by [ID]");
 
@@ -153,8 +149,13 @@ void Tfrmpayment::showEvent(QShowEvent* event) {
 }
 
 bool Tfrmpayment::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonPress)
-        ListView1MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QTreeWidgetItem* before = editedRow_;
+        ListView1MouseDown(position);
+        // A reading left to correct keeps its row: the press does not reach the list.
+        if (before && editedRow_ == before && ListView1->itemAt(position) != before) return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -187,6 +188,7 @@ void Tfrmpayment::FormShow() {
     } catch (const IniError&) {
         depositOn_ = false;
     }
+    dailyDistance_ = rental::dailyDistanceSetting(session_.ini());
     CheckBox2->setEnabled(depositOn_);
     CheckBox2->setChecked(depositOn_);
     depositEdit->setEnabled(depositOn_);
@@ -239,23 +241,22 @@ void Tfrmpayment::SpeedButton1Click() {
 
         resetLoaded();
         BitBtn3->setEnabled(false);
-        Loaded l;
+        const rental::RentalRecord record = rental::rentalRecordOf(q);
+        money::ReturnDraft l;
         l.contract = typed;
-        l.plates = q.fieldByName(QStringLiteral("车牌号")).asString();
+        l.plateText = record.plateText;
         l.start = q.fieldByName(QStringLiteral("租车时间")).asDateTime();
         l.agreedReturn = q.fieldByName(QStringLiteral("还车时间")).asDateTime();
-        l.rentTotal = q.fieldByName(QStringLiteral("租金总计")).asMoney();
-        l.rentTotalNull = q.fieldByName(QStringLiteral("租金总计")).isNull();
-        l.received = q.fieldByName(QStringLiteral("实收金额")).asMoney();
-        l.receivedNull = q.fieldByName(QStringLiteral("实收金额")).isNull();
+        l.rentTotal = optionalMoney(q.fieldByName(QStringLiteral("租金总计")));
+        l.received = optionalMoney(q.fieldByName(QStringLiteral("实收金额")));
+        l.dailyDistance = dailyDistance_;
 
         remarkEdit->setPlainText(Lookups(session_).RentalRemark(typed));
-        customerBox->showParty(session_, q.fieldByName(QStringLiteral("客户类型")).asString(),
-                               q.fieldByName(QStringLiteral("客户编号")).asString());
+        customerBox->showParty(session_, record.partyType, record.partyNumber);
         ListView1->clear();
-        // The vehicles the ranking counters count at the return.
-        for (const QString& plate : money::RankingCounters::platesOf(l.plates)) {
-            Vehicle v;
+        // Every vehicle of the rental, as the return frees and counts them.
+        for (const QString& plate : record.plates) {
+            money::ReturnVehicle v;
             v.plate = plate;
             db::Dataset car(&session_.connection());
             car.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") +
@@ -323,12 +324,19 @@ void Tfrmpayment::CheckBox2Click() {
 
 void Tfrmpayment::ListView1MouseDown(const QPoint& position) {
     QTreeWidgetItem* item = ListView1->itemAt(position);
+    // Leaving a row: its reading must be plausible or confirmed first.
+    if (editedRow_ && item != editedRow_ && !confirmReading(ListView1->indexOfTopLevelItem(editedRow_)))
+        return;
     editedRow_ = nullptr;
     Edit1->clear();
     if (!item) {
         Edit1->hide();
         return;
     }
+    openEditor(item);
+}
+
+void Tfrmpayment::openEditor(QTreeWidgetItem* item) {
     ListView1->setCurrentItem(item);
     item->setSelected(true);
     Lookups::PlaceEditorOverItem(ListView1, Edit1, kCurrent);
@@ -336,48 +344,63 @@ void Tfrmpayment::ListView1MouseDown(const QPoint& position) {
     Edit1->setFocus();
 }
 
-int Tfrmpayment::allowanceDays() const {
-    if (!loaded_ || !loaded_->start.isValid()) return 0;
-    const QDateTime now = session_.clock().now();
-    const QDateTime& agreed = loaded_->agreedReturn;
-    const QDateTime until = !agreed.isValid() || agreed >= now ? now : agreed;
-    const qint64 days = loaded_->start.secsTo(until) / 86400;
-    return days <= 0 ? 1 : static_cast<int>(days);
-}
-
 void Tfrmpayment::Edit1Change(const QString& text) {
     if (!loaded_ || !editedRow_ || text.trimmed().isEmpty()) return;
     Money value;
     if (!Money::parse(text, &value)) return;
-    const qint64 reading = value.units() / Money::kScale;  // a whole number of kilometres
     const int row = ListView1->indexOfTopLevelItem(editedRow_);
     if (row < 0 || row >= static_cast<int>(loaded_->vehicles.size())) return;
-    Vehicle& v = loaded_->vehicles[static_cast<size_t>(row)];
-    v.reading = v.mileage.value_or(0) < reading ? reading : 0;
-    v.fine = Money();
-    if (v.mileage && reading > 0) {
-        const double allowance = v.dailyLimit * allowanceDays();
-        const double distance = static_cast<double>(reading - *v.mileage);
-        if (allowance < distance && v.rate)
-            v.fine = Money::fromYuan(money::times(distance - allowance, *v.rate).roundedYuan());
-    }
-    editedRow_->setText(kCurrent, QString::number(v.reading));
-    editedRow_->setText(kFine, money::wholeYuanText(v.fine));
+    money::ReturnVehicle& v = loaded_->vehicles[static_cast<size_t>(row)];
+    v.reading = value.units() / Money::kScale;  // a whole number of kilometres
+    v.readingConfirmed = false;
     recomputeDue();
 }
 
-Money Tfrmpayment::fineTotal() const {
-    Money total;
-    if (loaded_)
-        for (const Vehicle& v : loaded_->vehicles) total += v.fine;
-    return total;
+bool Tfrmpayment::confirmReading(int row) {
+    if (!loaded_ || row < 0 || row >= static_cast<int>(loaded_->vehicles.size())) return true;
+    loaded_->returned = actualReturnTime();
+    money::ReturnDraft one = *loaded_;
+    one.vehicles = {loaded_->vehicles[static_cast<size_t>(row)]};
+    QString question;
+    if (money::unconfirmedReading(one, &question) < 0) return true;
+    if (session_.messages().confirm(question)) {
+        loaded_->vehicles[static_cast<size_t>(row)].readingConfirmed = true;
+        recomputeDue();
+        return true;
+    }
+    openEditor(ListView1->topLevelItem(row));
+    Edit1->setText(QString::number(loaded_->vehicles[static_cast<size_t>(row)].reading));
+    Edit1->selectAll();
+    return false;
+}
+
+bool Tfrmpayment::confirmReadings() {
+    loaded_->returned = actualReturnTime();
+    const Money due = due_;
+    for (int row = 0; row < static_cast<int>(loaded_->vehicles.size()); ++row)
+        if (!confirmReading(row)) return false;
+    // A fine that only now counts changes the amounts: the operator checks them before acting again.
+    return due_ == due;
+}
+
+void Tfrmpayment::showReadings() {
+    const std::vector<Money> fines = money::finesOf(*loaded_, session_.clock().now());
+    for (size_t i = 0; i < loaded_->vehicles.size() && i < fines.size(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(i));
+        if (!item) continue;
+        item->setText(kCurrent, QString::number(money::readingTaken(loaded_->vehicles[i])));
+        item->setText(kFine, money::wholeYuanText(fines[i]));
+    }
 }
 
 void Tfrmpayment::recomputeDue() {
     if (!loaded_) return;
-    // What is still to be paid: the rent total and the fines, less what installments have paid already.
-    const Money fines = fineTotal();
-    due_ = loaded_->rentTotal + fines - loaded_->received;
+    loaded_->returned = actualReturnTime();
+    showReadings();
+    Money fines;
+    for (Money fine : money::finesOf(*loaded_, session_.clock().now())) fines += fine;
+    due_ =
+        money::dueAtReturn(loaded_->rentTotal.value_or(Money()), fines, loaded_->received.value_or(Money()));
     fineTotalEdit->setText(money::wholeYuanText(fines));
     dueEdit->setText(due_.toString());
     receivedEdit->setText((due_.isNegative() ? Money() : due_).toString());
@@ -389,7 +412,7 @@ void Tfrmpayment::receivedChange() {
         writeOffEdit->setText(QStringLiteral("0"));
         return;
     }
-    writeOffEdit->setText((due_ - received).toString());
+    writeOffEdit->setText(money::writeOff(due_, received).toString());
 }
 
 QDateTime Tfrmpayment::actualReturnTime() const {
@@ -404,7 +427,7 @@ QDateTime Tfrmpayment::actualReturnTime() const {
 void Tfrmpayment::BitBtn1Click() {
     ComboBox1->setFocus();
     if (!loaded_) {
-        session_.messages().error(kNoRow);
+        session_.messages().error(money::kNoRentalText);
         return;
     }
     std::optional<Money> deposit;
@@ -418,6 +441,7 @@ void Tfrmpayment::BitBtn1Click() {
         }
         deposit = amount;
     }
+    if (!confirmReadings()) return;
     Money received;
     if (!money::parseAmount(receivedEdit->text(), &received)) {
         session_.messages().warning(kBadReceivedText);
@@ -425,121 +449,40 @@ void Tfrmpayment::BitBtn1Click() {
         receivedEdit->selectAll();
         return;
     }
-    if (!storeReturn(Action::Settle, received, deposit)) return;
+    if (!store(money::ReturnDraft::Kind::Settle, received, deposit)) return;
     afterReturn(PrintMode::Receipt);
 }
 
 void Tfrmpayment::BitBtn2Click() {
     ComboBox1->setFocus();
     if (!loaded_) {
-        session_.messages().error(kNoRow);
+        session_.messages().error(money::kNoRentalText);
         return;
     }
-    if (!storeReturn(Action::OnAccount, Money(), std::nullopt)) return;
+    if (!confirmReadings()) return;
+    if (!store(money::ReturnDraft::Kind::OnAccount, Money(), std::nullopt)) return;
     afterReturn(PrintMode::Voucher);
 }
 
-bool Tfrmpayment::storeReturn(Action action, Money received, std::optional<Money> deposit) {
-    const Loaded& l = *loaded_;
-    const bool settle = action == Action::Settle;
-    const QDateTime returned = actualReturnTime();
-    const Money fines = fineTotal();
-    const Money due = l.rentTotal + fines - l.received;
-    const Money newReceived = l.received + received;
-    const QStringList plates = Lookups::SplitPlates(l.plates);
-    const QString remark = remarkEdit->toPlainText().trimmed();
-    db::Connection& connection = session_.connection();
-    auto s = [this](const QString& v) { return sqlString(session_, v); };
-
-    bool rankingStage = false;
-    try {
-        db::Transaction transaction(connection);
-        {
-            db::Dataset row(&connection);
-            row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + s(l.contract));
-            if (row.isEmpty()) {
-                session_.messages().error(kNoRow);
-                return false;
-            }
-        }
-        // The rental: its amounts, its state and its return, only while it is still as loaded.
-        QStringList sets;
-        sets << QStringLiteral("[租金总计]=") + money::sqlAmount(l.rentTotal + fines)
-             << QStringLiteral("[超里程罚金]=") + money::sqlAmount(fines)
-             << QStringLiteral("[实际还车时间]=") +
-                    sqlDate(session_, returned.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        if (settle) {
-            const Money writeOff = due > received ? due - received : Money();
-            sets << QStringLiteral("[抹零金额]=") + money::sqlAmount(writeOff)
-                 << QStringLiteral("[实收金额]=") + money::sqlAmount(newReceived);
-        } else {
-            // What installments have paid stays received; the rest is on account.
-            sets << QStringLiteral("[续交金额]=0") << QStringLiteral("[抹零金额]=0");
-        }
-        if (!remark.isEmpty()) sets << QStringLiteral("[备注]=") + s(remark);
-        // Only while it is as loaded: not returned, the same vehicles and amounts.
-        const QString unchanged =
-            QStringLiteral("[实际还车时间] is null and [车牌号]=") + s(l.plates) + QStringLiteral(" and ") +
-            money::stillHolds(QStringLiteral("[租金总计]"),
-                              l.rentTotalNull ? std::nullopt : std::optional<Money>(l.rentTotal)) +
-            QStringLiteral(" and ") +
-            money::stillHolds(QStringLiteral("[实收金额]"),
-                              l.receivedNull ? std::nullopt : std::optional<Money>(l.received));
-        money::moveAsLoaded(session_, l.contract,
-                            settle ? RentalEvent::ReturnSettled : RentalEvent::ReturnOnAccount,
-                            sets.join(QLatin1Char(',')), unchanged);
-
-        // The final payment of a rental paid in stages is one more installment.
-        bool installments = false;
-        {
-            db::Dataset row(&connection);
-            row.open(QStringLiteral("select [分期结算] from [车辆出租] where [合同号]=") + s(l.contract));
-            installments = !row.isEmpty() && row.field(0).asBoolean();
-        }
-        if (settle && installments && !received.isZero())
-            money::Installments(session_).insertRow(l.contract, session_.clock().today(), received);
-
-        rental::VehicleStatuses vehicles(session_);
-        vehicles.release(plates);
-        if (settle)
-            for (const Vehicle& v : l.vehicles)
-                if (v.reading != 0) vehicles.setMileage(v.plate, QString::number(v.reading));
-
-        // Ranking counters: every vehicle of the rental on the day it came back.
-        rankingStage = true;
-        const int n = static_cast<int>(l.vehicles.size());
-        const std::vector<Money> shares = money::splitEvenly(settle ? newReceived : due, n);
-        const double hours = money::RankingCounters::hoursOf(returned, l.start);
-        money::RankingCounters counters(session_);
-        for (int i = 0; i < n; ++i)
-            counters.addReturn(l.vehicles[static_cast<size_t>(i)].plate, returned.date(), hours,
-                               shares[static_cast<size_t>(i)]);
-        rankingStage = false;
-
-        if (settle && deposit)
-            connection.execute(
-                QStringLiteral(
-                    "insert into 违章押金 (合同编号,交纳日期,交纳金额,扣除金额,已处理,经办人) values (") +
-                s(l.contract) + QStringLiteral(",") + sqlDate(session_, session_.clock().today()) +
-                QStringLiteral(",") + money::sqlAmount(*deposit) + QStringLiteral(",0,") +
-                session_.bast().FalseLiteral().value_or(QStringLiteral("0")) + QStringLiteral(",") +
-                s(session_.OperatorName) + QStringLiteral(")"));
-        transaction.commit();
-    } catch (const rental::StateConflict& conflict) {
-        session_.messages().error(conflict.message());
-        return false;
-    } catch (const db::DbError& e) {
-        session_.messages().error((rankingStage ? kRankingFailed : kStoreFailed) + QStringLiteral("\n") +
-                                  e.message());
+bool Tfrmpayment::store(money::ReturnDraft::Kind kind, Money received, std::optional<Money> deposit) {
+    money::ReturnDraft draft = *loaded_;
+    draft.kind = kind;
+    draft.returned = actualReturnTime();
+    draft.receivedNow = received;
+    draft.violationDeposit = deposit;
+    draft.remark = remarkEdit->toPlainText();
+    const money::ReturnOutcome outcome = money::storeReturn(session_, draft);
+    if (!outcome.stored) {
+        session_.messages().error(outcome.refusal);
         return false;
     }
-
-    storedContract_ = l.contract;
-    storedRent_ = money::ReceiptPart{l.contract, l.plates, received.toString()};
+    const money::StoredReturn& stored = *outcome.stored;
+    storedContract_ = stored.contract;
+    storedRent_ = money::ReceiptPart{stored.contract, stored.plateText, stored.received.toString()};
     storedDeposit_.reset();
-    if (settle && deposit)
-        storedDeposit_ =
-            money::ReceiptPart{l.contract, l.plates, deposit->toString(), QStringLiteral("违章押金")};
+    if (stored.violationDeposit)
+        storedDeposit_ = money::ReceiptPart{stored.contract, stored.plateText,
+                                            stored.violationDeposit->toString(), QStringLiteral("违章押金")};
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "money/rentreceipt.h"
+#include "money/settlement.h"
 #include "platform/db/money.h"
 
 class ListScreen;
@@ -36,8 +37,10 @@ class LeaseInfoBox;
 // printing: the rent receipt (with a second half for a violation deposit taken now) after a settlement, the
 // on-account voucher after a return on account.
 //
-// The amount due is the rental's 租金总计 plus the fines less what installments have already paid. Each
-// action is one transaction that re-checks the rental inside it; the receipt prints what was stored.
+// The amount due is the rental's 租金总计 plus the fines less what installments have already paid. An
+// odometer reading that is implausible (below the mileage at the rent-out, or more kilometres than the time
+// out allows) gives no fine until the operator confirmed it. The actions are the use-cases of
+// money/settlement; the receipt prints what was stored.
 class Tfrmpayment : public QDialog {
     Q_OBJECT
   public:
@@ -106,38 +109,22 @@ class Tfrmpayment : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    struct Vehicle {
-        QString plate;
-        std::optional<qint64> mileage;  // 里程 at the rent-out
-        double dailyLimit = 0;          // 日限里程
-        std::optional<db::Money> rate;  // 超里程罚金 per kilometre over
-        qint64 reading = 0;             // 当前里程; 0 when none was taken
-        db::Money fine;                 // whole yuan
-    };
-    // The rental as loaded; the actions refuse when it changed since.
-    struct Loaded {
-        QString contract;
-        QString plates;
-        QDateTime start;
-        QDateTime agreedReturn;
-        db::Money rentTotal;
-        bool rentTotalNull = false;
-        db::Money received;  // 实收金额 before this return
-        bool receivedNull = false;
-        std::vector<Vehicle> vehicles;
-    };
-    enum class Action { Settle, OnAccount };
-
     void fillContracts();
     void resetLoaded();
     void refuseLoad();
     void setDepositAmount();
     void recomputeDue();
-    db::Money fineTotal() const;
-    int allowanceDays() const;
+    void showReadings();
     QDateTime actualReturnTime() const;
-    // Runs a return in one transaction; false (the operator told why) when nothing was stored.
-    bool storeReturn(Action action, db::Money received, std::optional<db::Money> deposit);
+    // Asks about the implausible reading of a row that is not confirmed yet: true when it is plausible or
+    // the operator confirmed it; false (the box reopened over the row for a correction) otherwise.
+    bool confirmReading(int row);
+    // The same for every row before an action; false when the action must not go on (a reading to
+    // correct, or a confirmed reading that changed the amounts the operator is to check first).
+    bool confirmReadings();
+    void openEditor(QTreeWidgetItem* item);
+    // Runs a return; false (the operator told why) when nothing was stored.
+    bool store(money::ReturnDraft::Kind kind, db::Money received, std::optional<db::Money> deposit);
     void afterReturn(PrintMode mode);
 
     Session& session_;
@@ -145,7 +132,8 @@ class Tfrmpayment : public QDialog {
     bool depositOn_ = false;                                 // SYS/PFLAG
     db::Money depositPerVehicle_ = db::Money::fromYuan(-1);  // SYS/PFM
     QString contract_ = QStringLiteral("NO");
-    std::optional<Loaded> loaded_;
+    int dailyDistance_ = 1500;  // SYS/DAYKM
+    std::optional<money::ReturnDraft> loaded_;
     db::Money due_;
     QTreeWidgetItem* editedRow_ = nullptr;
     PrintMode printMode_ = PrintMode::Receipt;

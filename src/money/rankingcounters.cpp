@@ -9,12 +9,6 @@
 
 namespace money {
 
-QStringList RankingCounters::platesOf(const QString& plateList) {
-    QStringList plates;
-    for (const QString& plate : Lookups::SplitPlates(plateList)) plates << plate.trimmed();
-    return plates;
-}
-
 double RankingCounters::hoursOf(const QDateTime& returned, const QDateTime& start) {
     return Lookups::HoursBetween(returned, start);
 }
@@ -44,6 +38,21 @@ void RankingCounters::addReturn(const QString& plate, const QDate& day, double h
         db::Field rent = ranking.fieldByName(QStringLiteral("租金"));
         rent.setMoney(rent.asMoney() + share);
     }
+    ranking.post();
+}
+
+void RankingCounters::addLaterShare(const QString& plate, const QDate& day, double hours, db::Money share) {
+    db::Dataset ranking(&session_.connection());
+    ranking.open(rowSql(plate, day));
+    if (ranking.isEmpty()) {
+        ranking.close();
+        addReturn(plate, day, hours, share);
+        return;
+    }
+    ranking.first();
+    ranking.edit();
+    db::Field rent = ranking.fieldByName(QStringLiteral("租金"));
+    rent.setMoney(rent.asMoney() + share);
     ranking.post();
 }
 

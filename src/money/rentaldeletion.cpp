@@ -7,6 +7,7 @@
 #include "money/rankingcounters.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 
 namespace money {
@@ -22,7 +23,7 @@ QSet<QString> platesOfOpenRentals(Session& session) {
               QLatin1Char(')'));
     QSet<QString> plates;
     for (int row = 0; row < open.recordCount(); ++row)
-        for (const QString& plate : RankingCounters::platesOf(open.text(row, 0))) plates.insert(plate);
+        for (const QString& plate : rental::platesOf(open.text(row, 0))) plates.insert(plate);
     return plates;
 }
 
@@ -45,8 +46,7 @@ void deleteRental(Session& session, const QString& contract) {
     row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + s(contract));
     if (row.isEmpty()) refuse(states, contract);
     row.first();
-    const QStringList plates =
-        RankingCounters::platesOf(row.fieldByName(QStringLiteral("车牌号")).asString());
+    const QStringList plates = rental::platesOf(row.fieldByName(QStringLiteral("车牌号")).asString());
     const QDateTime returned = row.fieldByName(QStringLiteral("实际还车时间")).asDateTime();
     const QDateTime start = row.fieldByName(QStringLiteral("租车时间")).asDateTime();
     row.close();

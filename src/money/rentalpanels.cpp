@@ -17,9 +17,6 @@
 
 namespace money {
 
-const QString kChangedSinceLoaded =
-    QStringLiteral("该租赁合同在调出后已被其他操作修改，请您重新调出合同后再结算！");
-
 namespace {
 
 // Adds label and box at the next free pair of the grid, `perLine` pairs to a line.
@@ -169,25 +166,6 @@ ui::GridColumn gridColumn(const char* field, ui::ColumnKind kind, bool visible) 
     g.kind = kind;
     g.visible = visible;
     return g;
-}
-
-void moveAsLoaded(Session& session, const QString& contract, rental::RentalEvent event,
-                  const QString& assignments, const QString& unchanged) {
-    rental::RentalStates states(session);
-    try {
-        states.move(contract, event, assignments, unchanged);
-    } catch (const rental::StateConflict&) {
-        const auto now = states.stateOf(contract);
-        if (now && rental::allows(event, *now, session.AllowModifyDelete))
-            throw rental::StateConflict(kChangedSinceLoaded);
-        throw;
-    }
-}
-
-QString stillHolds(const QString& column, const std::optional<db::Money>& value) {
-    if (!value) return column + QStringLiteral(" is null");
-    return QStringLiteral("abs(") + column + QStringLiteral("-") + sqlAmount(*value) +
-           QStringLiteral(")<0.00005");
 }
 
 bool runGuarded(Session& session, const std::function<void()>& action) {

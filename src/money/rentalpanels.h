@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "money/loadedrental.h"
 #include "platform/ui/datasetmodel.h"
 #include "rental/rentalstate.h"
 
@@ -96,17 +97,6 @@ void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> button
 
 // A grid column of a list screen.
 ui::GridColumn gridColumn(const char* field, ui::ColumnKind kind = ui::ColumnKind::Auto, bool visible = true);
-
-// The text of a rental that another action changed after the screen loaded it.
-extern const QString kChangedSinceLoaded;
-// Moves a rental the screen loaded (RentalStates::move) while it is still as loaded: `unchanged` is the
-// condition on the columns the screen relied on. A rental whose state still allows the event but which no
-// longer meets `unchanged` is refused with kChangedSinceLoaded; otherwise as RentalStates::move.
-void moveAsLoaded(Session& session, const QString& contract, rental::RentalEvent event,
-                  const QString& assignments, const QString& unchanged);
-// The where piece that finds a money column still holding a loaded value (null: "is null"). Compared within
-// half a ten-thousandth: the embedded engine keeps sums of installments as binary fractions.
-QString stillHolds(const QString& column, const std::optional<db::Money>& value);
 
 // Runs a screen action; a database failure or any other error it raises is shown as the general error
 // report shows it. False when the action failed.

@@ -169,7 +169,8 @@ void Tfrmcarrelet::LoadClick() {
     }
     const QString type = text("客户类型");
     const std::optional<rental::PartyRecord> party = rental::readParty(session_, type, text("客户编号"));
-    typeEdit->setText(type == rental::memberParty() ? QStringLiteral("会员") : QStringLiteral("普通客户"));
+    typeEdit->setText(rental::partyKindOf(type) == rental::PartyKind::Member ? QStringLiteral("会员")
+                                                                             : QStringLiteral("普通客户"));
     partyNumberEdit->setText(party ? party->number : text("客户编号"));
     nameEdit->setText(party ? party->name : QString());
     sexEdit->setText(party ? party->sex : QString());

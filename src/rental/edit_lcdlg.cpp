@@ -294,7 +294,7 @@ void Tfrmedit_lc::LoadClick() {
     guarantorPhoneEdit->setText(text("联系电话"));
     guarantorEmployerEdit->setText(text("所属单位"));
 
-    const bool member = text("客户类型") == rental::memberParty();
+    const bool member = rental::partyKindOf(text("客户类型")) == rental::PartyKind::Member;
     (member ? memberRadio : ordinaryRadio)->setChecked(true);
     Lookups lookups(session_);
     lookups.LookupParty(partyList, text("客户编号"), true, member);
@@ -507,6 +507,12 @@ QString Tfrmedit_lc::assignments() const {
 void Tfrmedit_lc::SaveClick() {
     if (loaded_.isEmpty()) return;  // only a contract that was loaded (and allowed) is saved
     if (!checkInputs()) return;
+    try {
+        if (!rental::confirmListedMileages(session_, vehicleList, kMileageColumn)) return;
+    } catch (const db::DbError&) {
+        session_.messages().error(QStringLiteral("数据库发生异常，导致存储失败！"));
+        return;
+    }
     const bool unsettled = loadedState_ == rental::stateText(rental::RentalState::Unsettled);
     try {
         db::Transaction transaction(session_.connection());

@@ -18,6 +18,7 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/timebox.h"
 #include "rental/rentalprints.h"
@@ -155,10 +156,10 @@ void Tfrmleasecar::ReservationLoadClick() {
         return row.fieldByName(QString::fromUtf8(column)).asString().trimmed();
     };
     const QString type = text("客户类型");
-    (type == rental::memberParty() ? memberRadio : ordinaryRadio)->setChecked(true);
-    numberLabel->setText(type == rental::memberParty() ? QStringLiteral("会员编号")
-                                                       : QStringLiteral("客户编号"));
-    addPartyButton->setEnabled(type != rental::memberParty());
+    const bool member = rental::partyKindOf(type) == rental::PartyKind::Member;
+    (member ? memberRadio : ordinaryRadio)->setChecked(true);
+    numberLabel->setText(member ? QStringLiteral("会员编号") : QStringLiteral("客户编号"));
+    addPartyButton->setEnabled(!member);
     (text("租赁类型") == QStringLiteral("多车租赁") ? multiRadio : singleRadio)->setChecked(true);
     rateKindBox->setCurrentIndex(rateKindBox->findText(text("租赁模式")));
     const QDateTime start = row.fieldByName(QStringLiteral("租车时间")).asDateTime();
@@ -270,6 +271,12 @@ bool Tfrmleasecar::checkExtra() {
             return false;
         }
         rentEdit->setText(QStringLiteral("0"));
+    }
+    try {
+        if (!rental::confirmListedMileages(session(), vehicleList, kMileageColumn)) return false;
+    } catch (const db::DbError&) {
+        session().messages().error(QStringLiteral("数据库发生异常，导致存储失败！"));
+        return false;
     }
     if (reservationFlag_ && !reservationNumber_.trimmed().isEmpty()) {
         if (!session().messages().confirm(QStringLiteral("确定要将预租车辆租出吗？"))) {

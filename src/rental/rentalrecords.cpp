@@ -4,6 +4,7 @@
 #include <QStringListModel>
 #include <QTreeWidget>
 
+#include "data/lookups.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/connection.h"
@@ -15,7 +16,6 @@ namespace rental {
 
 namespace {
 
-constexpr int kMaxPlates = 100;
 // A save that keeps losing its number to other workstations gives up after this many draws.
 constexpr int kNumberDraws = 50;
 
@@ -34,14 +34,38 @@ bool numberStored(Session& session, const QString& table, const QString& number)
 }  // namespace
 
 QStringList platesOf(const QString& plateList) {
-    QStringList plates;
-    for (const QString& piece : plateList.split(QLatin1Char('/'))) {
-        const QString plate = piece.trimmed();
-        if (plate.isEmpty()) continue;
-        if (plates.size() == kMaxPlates) break;
-        plates << plate;
-    }
-    return plates;
+    return Lookups::SplitPlates(plateList);
+}
+
+std::optional<PartyKind> partyKindOf(const QString& partyType) {
+    const QString t = partyType.trimmed();
+    if (t == ordinaryParty()) return PartyKind::Customer;
+    if (t == memberParty()) return PartyKind::Member;
+    return std::nullopt;
+}
+
+QString partyTypeText(PartyKind kind) {
+    return kind == PartyKind::Member ? memberParty() : ordinaryParty();
+}
+
+QString partyTable(PartyKind kind) {
+    return kind == PartyKind::Member ? QStringLiteral("会员档案") : QStringLiteral("客户档案");
+}
+
+QString partyKeyColumn(PartyKind kind) {
+    return kind == PartyKind::Member ? QStringLiteral("会员编号") : QStringLiteral("客户编号");
+}
+
+RentalRecord rentalRecordOf(db::Dataset& row) {
+    RentalRecord r;
+    r.contract = text(row, "合同号");
+    r.partyType = text(row, "客户类型");
+    r.partyKind = partyKindOf(r.partyType);
+    r.partyNumber = text(row, "客户编号");
+    r.plateText = text(row, "车牌号");
+    r.plates = platesOf(r.plateText);
+    r.drivers = platesOf(text(row, "司机"));
+    return r;
 }
 
 QString plateList(const QStringList& plates) {
@@ -51,15 +75,15 @@ QString plateList(const QStringList& plates) {
 }
 
 std::optional<PartyRecord> readParty(Session& session, const QString& partyType, const QString& number) {
-    const bool member = partyType.trimmed() == memberParty();
+    const std::optional<PartyKind> kind = partyKindOf(partyType);
+    if (!kind) return std::nullopt;
     db::Dataset query(&session.connection());
-    query.open(
-        member ? QStringLiteral("select * from [会员档案] where [会员编号]=") + sqlString(session, number)
-               : QStringLiteral("select * from [客户档案] where [客户编号]=") + sqlString(session, number));
+    query.open(QStringLiteral("select * from [") + partyTable(*kind) + QStringLiteral("] where [") +
+               partyKeyColumn(*kind) + QStringLiteral("]=") + sqlString(session, number));
     if (query.isEmpty()) return std::nullopt;
     query.first();
     PartyRecord party;
-    party.number = text(query, member ? "会员编号" : "客户编号");
+    party.number = query.fieldByName(partyKeyColumn(*kind)).asString();
     party.name = text(query, "姓名");
     party.sex = text(query, "性别");
     party.idKind = text(query, "证件");
@@ -67,6 +91,10 @@ std::optional<PartyRecord> readParty(Session& session, const QString& partyType,
     party.phone = text(query, "联系电话");
     party.mail = text(query, "电子信箱");
     return party;
+}
+
+std::optional<PartyRecord> readParty(Session& session, const RentalRecord& rental) {
+    return readParty(session, rental.partyType, rental.partyNumber);
 }
 
 void showParty(QTreeWidget* list, const std::optional<PartyRecord>& party) {

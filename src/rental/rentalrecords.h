@@ -14,7 +14,8 @@ class Session;
 
 namespace db {
 class Connection;
-}
+class Dataset;
+}  // namespace db
 
 // What the rental screens read and write around a rental: its party and vehicles, the vehicle statuses each
 // booking sets (checked again in the statement that sets them), the day's contract numbers and the drop-downs
@@ -29,10 +30,32 @@ inline QString memberParty() {
     return QStringLiteral("会员");
 }
 
-// The plates of a stored plate list: the non-empty pieces between "/", in order, at most 100.
+// The party a 客户类型 names: "普通" a walk-in customer (客户档案), "会员" a member (会员档案). Any other
+// text names no party at all.
+enum class PartyKind { Customer, Member };
+std::optional<PartyKind> partyKindOf(const QString& partyType);  // the trimmed text
+QString partyTypeText(PartyKind kind);                           // "普通" / "会员"
+QString partyTable(PartyKind kind);                              // "客户档案" / "会员档案"
+QString partyKeyColumn(PartyKind kind);                          // "客户编号" / "会员编号"
+
+// The plates of a stored plate list: the pieces between "/", trimmed, the empty ones left out, in order, at
+// most 100 (the one rule, Lookups::SplitPlates).
 QStringList platesOf(const QString& plateList);
 // Plates joined as a stored plate list: each followed by "/".
 QString plateList(const QStringList& plates);
+
+// A rental or reservation as every screen reads it: its number, party reference, plates and drivers.
+struct RentalRecord {
+    QString contract;                    // 合同号
+    QString partyType;                   // 客户类型 as stored (shown as it is)
+    std::optional<PartyKind> partyKind;  // what it names; nullopt: no party
+    QString partyNumber;                 // 客户编号
+    QString plateText;                   // 车牌号 as stored (printed as it is)
+    QStringList plates;                  // platesOf(plateText)
+    QStringList drivers;                 // 司机 read as a list
+};
+// The current row of a query on 车辆出租 or 车辆预租 (columns absent from the query stay empty).
+RentalRecord rentalRecordOf(db::Dataset& row);
 
 // A date-time as the rental screens show and print it.
 inline QString minuteText(const QDateTime& t) {
@@ -49,10 +72,11 @@ struct PartyRecord {
     QString phone;     // 联系电话
     QString mail;      // 电子信箱
 };
-// Reads the party of a rental: "select * from [会员档案] where [会员编号]=" s(number) when partyType is
-// "会员", otherwise "select * from [客户档案] where [客户编号]=" s(number). nullopt when there is no such
-// party.
+// Reads the party a 客户类型 and 客户编号 name: "select * from [会员档案] where [会员编号]=" s(number) for
+// "会员", "select * from [客户档案] where [客户编号]=" s(number) for "普通". nullopt when there is no such
+// party, and for any other 客户类型 (nothing is read then).
 std::optional<PartyRecord> readParty(Session& session, const QString& partyType, const QString& number);
+std::optional<PartyRecord> readParty(Session& session, const RentalRecord& rental);
 // Makes the party the only row of a party list (number, 姓名, 性别, 证件, 证件号码); no party empties it.
 void showParty(QTreeWidget* list, const std::optional<PartyRecord>& party);
 

@@ -6,6 +6,11 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
+#include "data/session.h"
+#include "data/sqltext.h"
+#include "platform/db/dataset.h"
+#include "rental/mileage.h"
+
 namespace rental {
 
 void ShownOnce::FormShow() {
@@ -80,6 +85,31 @@ void showVehicles(QTreeWidget* list, const std::vector<VehicleRecord>& vehicles)
         item->setText(3, v.color);
         item->setText(4, v.status);
     }
+}
+
+bool confirmListedMileages(Session& session, QTreeWidget* list, int column) {
+    db::Dataset query(&session.connection());
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        bool whole = false;
+        const qint64 reading = item->text(column).trimmed().toLongLong(&whole);
+        if (!whole) continue;
+        query.close();
+        query.open(QStringLiteral("select [里程] from [车辆档案] where [车牌号]=") +
+                   sqlString(session, item->text(0).trimmed()));
+        if (query.isEmpty()) continue;
+        query.first();
+        if (query.field(0).isNull()) continue;
+        const ReadingCheck check = checkReading(reading, query.field(0).asInteger(), std::nullopt, 0);
+        if (check.plausible()) continue;
+        if (session.messages().confirm(
+                readingQuestion(item->text(0).trimmed(), reading, QStringLiteral("档案里程"), check)))
+            continue;
+        list->setCurrentItem(item);
+        item->setSelected(true);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace rental

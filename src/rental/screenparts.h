@@ -9,6 +9,7 @@
 #include "rental/rentalrecords.h"
 
 class QBoxLayout;
+class Session;
 class QLineEdit;
 class QShowEvent;
 class QPushButton;
@@ -52,5 +53,9 @@ bool amountOf(const QLineEdit* box, db::Money* amount);
 QStringList listedPlates(const QTreeWidget* list);
 // Lists vehicles with the columns 车牌号, 类型, 名称, 颜色, 状态.
 void showVehicles(QTreeWidget* list, const std::vector<VehicleRecord>& vehicles);
+// Asks about every listed mileage (the whole number in `column`) below the vehicle's recorded 里程: true
+// when there is none or the operator confirmed each; false, with that row selected, when one is to be
+// corrected. Throws db::DbError.
+bool confirmListedMileages(Session& session, QTreeWidget* list, int column);
 
 }  // namespace rental

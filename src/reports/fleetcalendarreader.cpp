@@ -5,10 +5,10 @@
 #include <map>
 #include <utility>
 
-#include "data/lookups.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
+#include "rental/rentalrecords.h"
 
 namespace {
 
@@ -26,15 +26,20 @@ QDateTime dateTimeAt(const db::Dataset& data, int row, int column) {
     return calendarTime(day, QTime(0, 0).addSecs(seconds));
 }
 
-// The party's name from the table its kind names; "" when there is none.
+// The party's name from the table its kind names (rental::partyKindOf: "会员" a member, "普通" a walk-in
+// customer, anything else no party); "" when there is none.
 QString partyName(const QString& table, const Session& session) {
-    auto name = [&](const char* parties, const char* number) {
-        return QStringLiteral("(select Top 1 姓名 from ") + QString::fromUtf8(parties) +
-               QStringLiteral(" where ") + QString::fromUtf8(number) + QStringLiteral("=") + table +
+    auto name = [&](rental::PartyKind kind) {
+        return QStringLiteral("(select Top 1 姓名 from ") + rental::partyTable(kind) +
+               QStringLiteral(" where ") + rental::partyKeyColumn(kind) + QStringLiteral("=") + table +
                QStringLiteral(".客户编号)");
     };
-    return QStringLiteral("iif(客户类型=") + sqlString(session, QStringLiteral("会员")) + u',' +
-           name("会员档案", "会员编号") + u',' + name("客户档案", "客户编号") + u')';
+    auto is = [&](rental::PartyKind kind) {
+        return QStringLiteral("客户类型=") + sqlString(session, rental::partyTypeText(kind));
+    };
+    return QStringLiteral("iif(") + is(rental::PartyKind::Member) + u',' + name(rental::PartyKind::Member) +
+           QStringLiteral(",iif(") + is(rental::PartyKind::Customer) + u',' +
+           name(rental::PartyKind::Customer) + u',' + sqlString(session, QString()) + QStringLiteral("))");
 }
 
 }  // namespace
@@ -259,8 +264,8 @@ std::vector<CalendarVehicle> FleetCalendarReader::readVehicles(int first, int co
             if (!c.start.isValid()) continue;
             const std::vector<CalendarBar> bars = barsOfContract(c, now);
             QStringList named;
-            for (const QString& plate : Lookups::SplitPlates(c.plates)) {
-                if (plate.isEmpty() || named.contains(plate)) continue;
+            for (const QString& plate : rental::platesOf(c.plates)) {
+                if (named.contains(plate)) continue;
                 named << plate;
                 const int at = rows.value(plate, -1);
                 if (at < 0) continue;

@@ -41,6 +41,7 @@ AccountStatements accountStatements(const TBast& bast, const std::optional<DayRa
                                     const QDate& today, StatementForm form) {
     const QString yes = bast.TrueLiteral().value_or(QStringLiteral("1"));
     const QString no = bast.FalseLiteral().value_or(QStringLiteral("0"));
+    const QString returned = "(状态=" + s(bast, "已结算") + " or 状态=" + s(bast, "挂帐") + ")";
     const AccountSpec specs[AccountSourceCount] = {
         {"实收金额", " as tp from [车辆出租] where ", "实际还车时间", " and 分期结算=" + no,
          " as tp from [车辆出租] where 分期结算=" + no},
@@ -70,8 +71,9 @@ AccountStatements accountStatements(const TBast& bast, const std::optional<DayRa
          " as [扣除总额] from [违章押金] where 已处理=" + yes},
         {"交纳金额", " as [交纳总额] from [违章押金] where ", "处理日期", " and  已处理=" + yes,
          " as [交纳总额] from [违章押金] where 已处理=" + yes},
-        {"押金", " as 租车押金 from 车辆出租 where ", "实际还车时间", " and 状态=" + s(bast, "已结算"),
-         " as 租车押金 from 车辆出租 where 状态=" + s(bast, "已结算")},
+        // Rental deposits go back with the vehicles, at a return on account as at a settled one.
+        {"押金", " as 租车押金 from 车辆出租 where ", "实际还车时间", " and " + returned,
+         " as 租车押金 from 车辆出租 where " + returned},
     };
     AccountStatements statements;
     for (int i = 0; i < AccountSourceCount; ++i) {

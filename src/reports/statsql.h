@@ -31,22 +31,22 @@ QString dayCondition(const TBast& bast, const QString& column, const DayRange& r
 
 // The sixteen statements of the account statistics, each giving one amount, in the order they run:
 enum AccountSource {
-    RentReturned,            // 实收金额 of rentals not paid in stages, by 实际还车时间
-    RentInstallments,        // 分期结算.结算金额 by 结算日期
-    RentalDeposits,          // 车辆出租.押金 by 登记日期
-    ReservationDeposits,     // 车辆预租.押金 by 登记日期
-    Fuel,                    // 加油登记.总费用 by 登记日期
-    Repairs,                 // 维修登记.总费用 by 登记日期
-    Servicing,               // 车辆保养.费用 by 登记日期
-    Insurance,               // 车辆保险.交纳保金 by 投保日期
-    Fines,                   // 违章登记.罚款金额 by 登记日期
-    Accidents,               // 事故登记.保外差额 by 登记日期
-    ExtraExpense,            // 额外收支.金额 of "支出" by 日期
-    ExtraIncome,             // 额外收支.金额 of "收入" by 日期
-    ViolationDeposits,       // 违章押金.交纳金额 by 交纳日期
-    DeductedDeposits,        // 违章押金.扣除金额 of processed rows by 处理日期
-    ProcessedDeposits,       // 违章押金.交纳金额 of processed rows by 处理日期
-    ReturnedRentalDeposits,  // 车辆出租.押金 of settled rentals by 实际还车时间
+    RentReturned,         // 实收金额 of rentals not paid in stages, by 实际还车时间
+    RentInstallments,     // 分期结算.结算金额 by 结算日期
+    RentalDeposits,       // 车辆出租.押金 by 登记日期
+    ReservationDeposits,  // 车辆预租.押金 by 登记日期
+    Fuel,                 // 加油登记.总费用 by 登记日期
+    Repairs,              // 维修登记.总费用 by 登记日期
+    Servicing,            // 车辆保养.费用 by 登记日期
+    Insurance,            // 车辆保险.交纳保金 by 投保日期
+    Fines,                // 违章登记.罚款金额 by 登记日期
+    Accidents,            // 事故登记.保外差额 by 登记日期
+    ExtraExpense,         // 额外收支.金额 of "支出" by 日期
+    ExtraIncome,          // 额外收支.金额 of "收入" by 日期
+    ViolationDeposits,    // 违章押金.交纳金额 by 交纳日期
+    DeductedDeposits,     // 违章押金.扣除金额 of processed rows by 处理日期
+    ProcessedDeposits,    // 违章押金.交纳金额 of processed rows by 处理日期
+    ReturnedRentalDeposits,  // 车辆出租.押金 of returned rentals (settled or on account) by 实际还车时间
     AccountSourceCount
 };
 // Per source, the statements whose amounts add up to it: one, or (IndexFriendly, with today in the period)

@@ -58,8 +58,9 @@ TEST(PlateLists, SplitAndJoin) {
     const Case cases[] = {
         {QStringLiteral("京A1"), {QStringLiteral("京A1")}},
         {QStringLiteral("京A1/京B2/"), {QStringLiteral("京A1"), QStringLiteral("京B2")}},
-        {QStringLiteral("京A1/京B2"), {QStringLiteral("京A1")}},  // the unterminated last plate is ignored
-        {QString(), {QString()}},
+        {QStringLiteral("京A1/京B2"), {QStringLiteral("京A1"), QStringLiteral("京B2")}},  // the last one too
+        {QStringLiteral(" 京A1 / /京B2/"), {QStringLiteral("京A1"), QStringLiteral("京B2")}},
+        {QString(), {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Lookups::SplitPlates(c.text), c.plates) << c.text.toStdString();
     EXPECT_EQ(Lookups::SplitPlates(QStringLiteral("P/").repeated(150)).size(), 100);
@@ -272,7 +273,7 @@ TEST_P(LookupsTest, VehiclesByPlateList) {
 
     list.clear();
     EXPECT_TRUE(lookups->LookupVehicles(&list, QStringLiteral("京A1/京B2"), false));
-    EXPECT_EQ(captions(list), QStringList({"京A1"}));
+    EXPECT_EQ(captions(list), QStringList({"京A1", "京B2"}));
 
     // A plate already listed ends the scan, also for the plates after it.
     EXPECT_TRUE(lookups->LookupVehicles(&list, QStringLiteral("京B2/京A1/京C3/"), false));

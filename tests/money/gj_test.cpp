@@ -43,7 +43,8 @@ TEST_P(OnAccountTest, LoadsTheAmountsOfARentalOnAccount) {
     EXPECT_EQ(f->loadedContract(), QStringLiteral("2024031000001"));
     EXPECT_EQ(f->contractLabel->text(), QStringLiteral("2024031000001"));
     EXPECT_EQ(f->rentTotalEdit->text(), QStringLiteral("1250"));
-    EXPECT_EQ(f->payEdit->text(), QStringLiteral("750"));
+    // The rent still owed: the deposit went back with the vehicles and is not set off.
+    EXPECT_EQ(f->payEdit->text(), QStringLiteral("1250"));
     EXPECT_EQ(f->writeOffEdit->text(), QStringLiteral("0"));
     EXPECT_EQ(f->receivedEdit->text(), QStringLiteral("1250"));
     EXPECT_EQ(f->leaseBox->depositEdit->text(), QStringLiteral("500"));
@@ -62,10 +63,11 @@ TEST_P(OnAccountTest, LoadsTheAmountsOfARentalOnAccount) {
     EXPECT_EQ(f->contractLabel->text(), QStringLiteral("NO"));
     EXPECT_FALSE(f->BitBtn1->isEnabled());
 
-    // No deposit: nothing can be set against it.
+    // No deposit: the same debt; no rent total: nothing proposed.
     conn().execute("update 车辆出租 set 押金=null where 合同号=" + s("2024031000001"));
-    auto g = load();
-    EXPECT_EQ(g->payEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(load()->payEdit->text(), QStringLiteral("1250"));
+    conn().execute("update 车辆出租 set 租金总计=null where 合同号=" + s("2024031000001"));
+    EXPECT_EQ(load()->payEdit->text(), QStringLiteral("0"));
 }
 
 // The amounts, the state and the remark in one transaction; the deposit stays as stored.
@@ -78,7 +80,7 @@ TEST_P(OnAccountTest, SettlesWithTheTypedAmountsAndTheRemark) {
     f->BitBtn1Click();
     EXPECT_EQ(fakes.messages->texts(), QStringList{"挂帐结算成功!"});
     EXPECT_EQ(rows("select 状态,续交金额,抹零金额,实收金额,押金,备注 from 车辆出租"),
-              QStringList{"已结算|750|50|1200|500|客户说\"月底\"再补'零头'"});
+              QStringList{"已结算|1250|50|1200|500|客户说\"月底\"再补'零头'"});
     EXPECT_TRUE(rows("select * from 分期结算").isEmpty());
     EXPECT_EQ(f->ComboBox1->count(), 0);
     EXPECT_FALSE(f->BitBtn1->isEnabled());
@@ -116,7 +118,7 @@ TEST_P(OnAccountTest, RecordsTheMoneyReceivedNowAsAnInstallmentOfARentalPaidInSt
     conn().execute("update 车辆出租 set 实收金额=200,分期结算=" + trueLiteral());
     installment("2024031000001", "2024-03-12", "200");
     auto f = load();
-    EXPECT_EQ(f->payEdit->text(), QStringLiteral("550"));
+    EXPECT_EQ(f->payEdit->text(), QStringLiteral("1050"));
     f->receivedEdit->setText("150");
     f->BitBtn1Click();
     EXPECT_EQ(lastMessage(), Tfrmgj::kLessThanPaidText.arg("200"));

@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +40,25 @@ class PaymentTest : public MoneyTest {
                           f.ListView1->visualItemRect(item).center());
         ASSERT_TRUE(f.Edit1->isVisible());
         QTest::keyClicks(f.Edit1, reading);
+    }
+    // A click where the operator sees a row's 当前里程 cell: whatever widget is on top there gets it.
+    static void clickCell(Tfrmpayment& f, int row) {
+        const QRect cell = cellRect(f, row);
+        const QPoint inWindow = f.ListView1->viewport()->mapTo(&f, cell.center());
+        QWidget* target = f.childAt(inWindow);
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&f, inWindow));
+    }
+    // The 当前里程 cell of a row, in the viewport's coordinates.
+    static QRect cellRect(Tfrmpayment& f, int row) {
+        const QRect r = f.ListView1->visualItemRect(f.ListView1->topLevelItem(row));
+        return QRect(f.ListView1->header()->sectionViewportPosition(Tfrmpayment::kCurrent), r.top(),
+                     f.ListView1->columnWidth(Tfrmpayment::kCurrent), r.height());
+    }
+    // The odometer box's rectangle in the viewport's coordinates.
+    static QRect editorRect(Tfrmpayment& f) {
+        return QRect(f.ListView1->viewport()->mapFrom(f.Edit1->parentWidget(), f.Edit1->geometry().topLeft()),
+                     f.Edit1->size());
     }
     static QString cell(Tfrmpayment& f, int row, int column) {
         return f.ListView1->topLevelItem(row)->text(column);
@@ -185,14 +206,124 @@ TEST_P(PaymentTest, OdometerReadingsGiveTheFinesOfTheRows) {
     EXPECT_EQ(f->fineTotalEdit->text(), QStringLiteral("8"));
     EXPECT_EQ(f->dueEdit->text(), QStringLiteral("508"));
 
-    // Returned early, on the first day: the allowance is one day.
+    // Returned early, on the first day: the allowance is one day. Leaving 京A1004's 10000 km in the half
+    // day it was out asks first.
     fakes.clock->set(QDateTime(QDate(2008, 5, 12), QTime(20, 0)));
+    fakes.messages->answer({true});
     read(*f, 0, "10250");
+    EXPECT_EQ(fakes.messages->texts(),
+              QStringList{"车牌号为[京A1004]的车辆当前里程20000，行驶了10000公里，超过了这段时间内可能行驶的"
+                          "1500公里，请您核对！确定该读数无误吗？"});
     EXPECT_EQ(cell(*f, 0, Tfrmpayment::kFine), QStringLiteral("75"));
     // A press beside the rows closes the box.
     QTest::mouseClick(f->ListView1->viewport(), Qt::LeftButton, {},
                       QPoint(5, f->ListView1->viewport()->height() - 2));
     EXPECT_FALSE(f->Edit1->isVisible());
+}
+
+// The odometer box covers exactly the 当前里程 cell of the row pressed, so a press on the next row's cell
+// reaches that row: 10700 typed into the first row and 5300 into the second stay two readings.
+TEST_P(PaymentTest, TheOdometerBoxSitsOnItsCellAndTypingFollowsTheClickedRow) {
+    vehicle("京A1001", "10000");
+    vehicle("京A1002", "5000");
+    Rental r;
+    r.plates = "京A1001/京A1002/";
+    rental(r);
+    auto f = open();
+    f->resize(760, 640);
+    QApplication::processEvents();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        clickCell(*f, row);
+        ASSERT_TRUE(f->Edit1->isVisible());
+        EXPECT_EQ(editorRect(*f), cellRect(*f, row));
+    }
+    clickCell(*f, 0);
+    QTest::keyClicks(f->Edit1, "10700");
+    clickCell(*f, 1);
+    QTest::keyClicks(f->Edit1, "5300");
+    EXPECT_EQ(cell(*f, 0, Tfrmpayment::kCurrent), QStringLiteral("10700"));
+    EXPECT_EQ(cell(*f, 1, Tfrmpayment::kCurrent), QStringLiteral("5300"));
+    // Five days out, 1000 km allowed each: no fine.
+    EXPECT_EQ(f->dueEdit->text(), QStringLiteral("500"));
+    f->BitBtn1Click();
+    EXPECT_EQ(fakes.messages->texts(), QStringList{kDone});
+    EXPECT_EQ(rows("select 车牌号,里程 from 车辆档案 order by 车牌号"),
+              QStringList({"京A1001|10700", "京A1002|5300"}));
+    EXPECT_EQ(rows("select 租金总计,超里程罚金 from 车辆出租"), QStringList{"500|0"});
+}
+
+// A reading below the mileage at the rent-out, or more kilometres than the days out allow (1500 a day,
+// SYS/DAYKM), is asked about when its row is left and again before an action; it gives no fine and nothing
+// is stored until the operator confirmed it.
+TEST_P(PaymentTest, AsksAboutImplausibleReadingsBeforeAnyFineOrStore) {
+    vehicle("京A1001", "10000");
+    vehicle("京A1002", "5000");
+    Rental r;
+    r.plates = "京A1001/京A1002/";
+    rental(r);
+    const QString tooFar = QStringLiteral(
+        "车牌号为[京A1001]的车辆当前里程107005300，行驶了106995300公里，超过了这段时间内可能行驶的7594公里，"
+        "请您核对！确定该读数无误吗？");
+    auto f = open();
+    read(*f, 0, "107005300");
+    // No fine from an unconfirmed reading.
+    EXPECT_EQ(cell(*f, 0, Tfrmpayment::kFine), QStringLiteral("0"));
+    EXPECT_EQ(f->dueEdit->text(), QStringLiteral("500"));
+    // Leaving the row: "no" keeps the box on it for a correction.
+    fakes.messages->answer({false});
+    read(*f, 1, "");
+    EXPECT_EQ(fakes.messages->texts(), QStringList{tooFar});
+    EXPECT_EQ(f->ListView1->currentItem(), f->ListView1->topLevelItem(0));
+    EXPECT_EQ(f->Edit1->text(), QStringLiteral("107005300"));
+    // Either action asks again; "no" stores nothing.
+    for (bool settle : {true, false}) {
+        fakes.messages->clear();
+        fakes.messages->answer({false});
+        settle ? f->BitBtn1Click() : f->BitBtn2Click();
+        EXPECT_EQ(fakes.messages->texts(), QStringList{tooFar});
+        EXPECT_EQ(one("select 状态 from 车辆出租"), QStringLiteral("未结算"));
+    }
+    // Confirmed at the action: the fine counts now, and the operator sees the new amounts first.
+    fakes.messages->clear();
+    fakes.messages->answer({true});
+    f->BitBtn1Click();
+    EXPECT_EQ(fakes.messages->texts(), QStringList{tooFar});
+    EXPECT_EQ(one("select 状态 from 车辆出租"), QStringLiteral("未结算"));
+    EXPECT_NE(f->dueEdit->text(), QStringLiteral("500"));
+    // Corrected instead: a plausible reading needs no question and is stored.
+    read(*f, 0, "10700");
+    fakes.messages->clear();
+    // Below the mileage at the rent-out: asked, and once confirmed taken as no reading.
+    read(*f, 1, "4000");
+    fakes.messages->answer({true});
+    read(*f, 0, "10700");
+    EXPECT_EQ(
+        fakes.messages->texts(),
+        QStringList{"车牌号为[京A1002]的车辆当前里程4000比出车里程少1000公里，请您核对！确定该读数无误吗？"});
+    EXPECT_EQ(cell(*f, 1, Tfrmpayment::kCurrent), QStringLiteral("0"));
+    fakes.messages->clear();
+    f->BitBtn1Click();
+    EXPECT_EQ(fakes.messages->texts(), QStringList{kDone});
+    EXPECT_EQ(rows("select 车牌号,里程 from 车辆档案 order by 车牌号"),
+              QStringList({"京A1001|10700", "京A1002|5000"}));
+}
+
+// The plates the return lists, frees and counts are the same, however the plate list was typed.
+TEST_P(PaymentTest, FreesAndCountsTheVehiclesItLists) {
+    vehicle("京A1001");
+    vehicle("京A1002");
+    Rental r;
+    r.plates = "京A1001/ 京A1002";
+    rental(r);
+    auto f = open();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(cell(*f, 1, Tfrmpayment::kPlate), QStringLiteral("京A1002"));
+    f->BitBtn1Click();
+    EXPECT_EQ(rows("select 车牌号,状态 from 车辆档案 order by 车牌号"),
+              QStringList({"京A1001|待租", "京A1002|待租"}));
+    EXPECT_EQ(rows("select 车牌号,租金 from 租赁排名 order by 车牌号"),
+              QStringList({"京A1001|250", "京A1002|250"}));
 }
 
 // Only a rental whose vehicles are still out can be loaded; a refused contract leaves nothing to act on.
@@ -379,7 +510,7 @@ TEST_P(PaymentTest, AFailingRankingStoresNothing) {
 }
 
 // On account: the vehicles come back, installments already paid stay received, the rest is owed; the
-// ranking share is the due amount per vehicle for a new and an existing row alike.
+// ranking counts the return and its hours, for a new and an existing row alike, and no rent yet.
 TEST_P(PaymentTest, ReturnsOnAccountKeepingWhatInstallmentsPaid) {
     setDepositSetting(true, "500");
     vehicle("京A1001");
@@ -406,8 +537,9 @@ TEST_P(PaymentTest, ReturnsOnAccountKeepingWhatInstallmentsPaid) {
               QStringList({"待租|10000", "待租|10000"}));
     EXPECT_EQ(rows("select 结算金额 from 分期结算"), QStringList{"200"});
     EXPECT_TRUE(rows("select * from 违章押金").isEmpty());
+    // The return and its hours count now; the rent once the rental is settled.
     EXPECT_EQ(rows("select 车牌号,出租次数,时长,租金 from 租赁排名 order by 车牌号"),
-              QStringList({"京A1001|1|121.5|300", "京A1002|2|131.5|400"}));
+              QStringList({"京A1001|1|121.5|0", "京A1002|2|131.5|100"}));
     EXPECT_EQ(f->printMode(), Tfrmpayment::PrintMode::Voucher);
     EXPECT_EQ(f->ComboBox1->count(), 0);
 
@@ -421,8 +553,8 @@ TEST_P(PaymentTest, ReturnsOnAccountKeepingWhatInstallmentsPaid) {
     EXPECT_EQ(job.fields.value("租金总计"), QStringLiteral("800"));
     EXPECT_EQ(job.fields.value("姓名"), QStringLiteral("张三"));
     EXPECT_EQ(job.fields.value("联系电话"), QStringLiteral("13900000000"));
-    // Owed: 800 less the 200 paid and the 100 deposit held.
-    EXPECT_EQ(job.fields.value("拖欠租金"), QStringLiteral("500.0"));
+    // Owed: 800 less the 200 paid; the deposit went back with the vehicles.
+    EXPECT_EQ(job.fields.value("拖欠租金"), QStringLiteral("600.0"));
 
     // It cannot be returned a second time.
     fakes.messages->clear();

@@ -198,6 +198,27 @@ TEST_P(ContractChangesTest, ModificationMovesTheVehiclesOfAnOpenRental) {
     EXPECT_EQ(again.vehicleList->topLevelItemCount(), 0);
 }
 
+// The mileage may be lowered here, but only once the operator confirmed a mileage below the recorded
+// one; "no" stores nothing.
+TEST_P(ContractChangesTest, ModificationAsksBeforeLoweringAMileage) {
+    rental(QStringLiteral("2008051200001"), QStringLiteral("京A1001/"), QStringLiteral("挂帐"));
+    Tfrmedit_lc screen(*session);
+    screen.setContract(QStringLiteral("2008051200001"));
+    screen.FormShow();
+    screen.vehicleList->topLevelItem(0)->setText(3, QStringLiteral("1000"));
+    const QString question = QStringLiteral(
+        "车牌号为[京A1001]的车辆当前里程1000比档案里程少9000公里，请您核对！确定该读数无误吗？");
+    fakes.messages->answer({false});
+    screen.SaveClick();
+    EXPECT_EQ(messageTexts(), QStringList{question});
+    EXPECT_EQ(mileageOf("京A1001"), "10000");
+    fakes.messages->clear();
+    fakes.messages->answer({true, false});
+    screen.SaveClick();
+    EXPECT_EQ(messageTexts(), (QStringList{question, "数据修改成功!是否继续进行修改操作?"}));
+    EXPECT_EQ(mileageOf("京A1001"), "1000");
+}
+
 // For an on-account rental the vehicle list changes 车牌号 but no status. A settled rental is refused
 // without the right, the screen is emptied and cannot be saved; with the right it is loaded.
 TEST_P(ContractChangesTest, ModificationRespectsStateAndRight) {

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -448,6 +449,36 @@ TEST_P(LeaseCarTest, MileageCanOnlyBeRaised) {
     EXPECT_EQ(row->text(3), "10000");
     screen->VehicleListMouseDown(QPoint(5, screen->vehicleList->viewport()->height() - 2));
     EXPECT_FALSE(screen->mileageEdit->isVisible());
+}
+
+// A listed mileage below the vehicle's recorded one (raised meanwhile by a return at another counter) is
+// asked about before anything is stored: "no" keeps the screen for a correction, "yes" stores it. The box
+// over a row covers exactly its 当前里程 cell.
+TEST_P(LeaseCarTest, AsksBeforeStoringAMileageBelowTheRecordedOne) {
+    fill({QStringLiteral("京A1001")});
+    screen->show();
+    QTreeWidgetItem* row = screen->vehicleList->topLevelItem(0);
+    screen->VehicleListMouseDown(screen->vehicleList->visualItemRect(row).center());
+    const QRect r = screen->vehicleList->visualItemRect(row);
+    const QRect cell(screen->vehicleList->header()->sectionViewportPosition(3), r.top(),
+                     screen->vehicleList->columnWidth(3), r.height());
+    EXPECT_EQ(QRect(screen->vehicleList->viewport()->mapFrom(screen->mileageEdit->parentWidget(),
+                                                             screen->mileageEdit->pos()),
+                    screen->mileageEdit->size()),
+              cell);
+    conn().execute("update 车辆档案 set 里程=10400 where 车牌号=" + s("京A1001"));
+    const QString question = QStringLiteral(
+        "车牌号为[京A1001]的车辆当前里程10000比档案里程少400公里，请您核对！确定该读数无误吗？");
+    fakes.messages->answer({false});
+    screen->OkClick();
+    EXPECT_EQ(messageTexts(), QStringList{question});
+    EXPECT_TRUE(rows("select 合同号 from 车辆出租").isEmpty());
+    EXPECT_EQ(statusOf("京A1001"), "待租");
+    fakes.messages->clear();
+    fakes.messages->answer({true});
+    screen->OkClick();
+    EXPECT_EQ(messageTexts(), (QStringList{question, "租车成功！"}));
+    EXPECT_EQ(mileageOf("京A1001"), "10000");
 }
 
 // 读卡[F2] puts the member number from the card into the number box; without a reader: "初始化失败！".

@@ -66,8 +66,8 @@ bool within(const QDate& day, const std::optional<DayRange>& range) {
 
 // What changed hands, as the operator entered it, each amount on the day the books count it: rent of a
 // rental paid at once on the day it came back (also when it was settled later on account), each installment
-// on its own day; a rental deposit when the rental was registered and given back when a settled rental came
-// back; a violation deposit when taken, and what was kept or given back of it when processed.
+// on its own day; a rental deposit when the rental was registered and given back when its vehicles came
+// back (settled or on account); a violation deposit when taken, and what was kept or given back of it when processed.
 class Ledger {
   public:
     struct Entry {
@@ -526,8 +526,10 @@ void History::run() {
     l_.forget(r3);
     l_.add(2, at(11, 9).date(), "1500", r3);
     EXPECT_EQ(giveBack({r3, at(12, 11), {}, "", ""}), QStringLiteral("260"));
-    count({"京A1004"}, at(11, 9), at(12, 11), m("260"));
+    // The return counts the vehicle and its hours; the rent counts once it is received, on the return day.
+    count({"京A1004"}, at(11, 9), at(12, 11), Money());
     settleOnAccount(r3, "250", "10", at(14, 10));
+    l_.ranking[{"京A1004", at(12, 11).date()}].rent += m("250");
     l_.add(1, at(12, 11).date(), "250", r3);
     l_.add(7, at(12, 11).date(), "1500", r3);
     l_.rentals[r3].received = m("250");

@@ -145,7 +145,9 @@ std::array<db::Money, 18> accountFigures(const std::optional<reports::DayRange>&
     for (const Rental& r : kRentals) {
         if (!r.staged && within(range, r.returned)) rent += money(r.received);
         if (within(range, r.registered)) rentalDeposits += money(r.deposit);
-        if (same(r.state, "已结算") && within(range, r.returned)) refunded += money(r.deposit);
+        // Given back with the vehicles, settled or on account.
+        if ((same(r.state, "已结算") || same(r.state, "挂帐")) && within(range, r.returned))
+            refunded += money(r.deposit);
     }
     for (const Installment& i : kInstallments)
         if (within(range, i.day)) rent += money(i.amount);
