@@ -153,9 +153,10 @@ TEST_P(BooksTest, EveryYuanIsCountedOnce) {
               QStringList({"2024031000003|600|250|True", "2024031000004|400|0|True"}));
     EXPECT_EQ(rows("select 收支类型,金额 from 额外收支 order by 收支类型"),
               QStringList({"支出|80.5", "收入|150"}));
-    // No ranking share is lost: each rental's vehicle carries what the rental received or owes.
+    // No ranking share is lost: each rental's vehicle carries what the rental received in the end, the one
+    // returned on account included.
     EXPECT_EQ(rows("select 车牌号,租金 from 租赁排名 order by 车牌号"),
-              QStringList({"京A1001|500", "京A1002|500", "京A1003|300", "京A1004|450.5"}));
+              QStringList({"京A1001|500", "京A1002|780", "京A1003|300", "京A1004|450.5"}));
 }
 
 KT_BOTH_ENGINES(BooksTest);

@@ -359,7 +359,8 @@ TEST_P(RentalQueriesTest, ReceiptFollowsTheState) {
     EXPECT_EQ(fakes.report->last().name, QStringLiteral("挂帐凭证"));
     EXPECT_EQ(fakes.report->last().fields.value("合同号"), kContract);
     EXPECT_EQ(fakes.report->last().fields.value("姓名"), QStringLiteral("张三"));
-    EXPECT_EQ(fakes.report->last().fields.value("拖欠租金"), QStringLiteral("500.0"));
+    // The unpaid rent: the deposit went back with the vehicles.
+    EXPECT_EQ(fakes.report->last().fields.value("拖欠租金"), QStringLiteral("1500.0"));
 
     conn().execute("update 车辆出租 set 实收金额=1450.5");
 
