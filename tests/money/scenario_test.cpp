@@ -107,8 +107,9 @@ TEST_P(RentalCycleTest, RentReturnWithFinesRentAgainReturnOnAccount) {
               QStringList({"2024031000001|已结算|1300|300|50|1250||2024-03-15 10:30:00|False",
                            "2024031500001|挂帐|400|150|0|0|0|2024-03-17 12:00:00|False"}));
     EXPECT_EQ(rows("select 记录日期,车牌号,出租次数,时长,租金 from 租赁排名 order by 记录日期,车牌号"),
+              // The return on account counts the vehicle and its hours; its rent once it is received.
               QStringList({"2024-03-15|京A1001|1|121.5|625", "2024-03-15|京A1002|1|121.5|625",
-                           "2024-03-17|京A1001|1|49|400"}));
+                           "2024-03-17|京A1001|1|49|0"}));
     EXPECT_TRUE(rows("select * from 分期结算").isEmpty());
     EXPECT_TRUE(rows("select * from 违章押金").isEmpty());
     // Neither rental is offered for a return any more.
