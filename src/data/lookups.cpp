@@ -204,32 +204,37 @@ void Lookups::FillPlateList(QComboBox* box) {
     model->setStringList(plates);
 }
 
-db::Money Lookups::EstimateRent(const QString& plate, const QString& kind, db::Dataset& query,
-                                const QString& end, const QString& start) {
+Lookups::RentRates Lookups::VehicleRates(const QString& plate, db::Dataset& query) {
     query.close();
     query.setConnection(&session_.connection());
     query.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + s(plate));
     query.first();
-    const db::Money hourly = moneyOf(query, QStringLiteral("时租价格"));
-    const db::Money daily = moneyOf(query, QStringLiteral("日租价格"));
-    const db::Money monthly = moneyOf(query, QStringLiteral("月租价格"));
-    const db::Money yearly = moneyOf(query, QStringLiteral("年租价格"));
+    return {moneyOf(query, QStringLiteral("时租价格")), moneyOf(query, QStringLiteral("日租价格")),
+            moneyOf(query, QStringLiteral("月租价格")), moneyOf(query, QStringLiteral("年租价格"))};
+}
 
-    const QDateTime to = db::datetext::parse(end.trimmed());
-    const QDateTime from = db::datetext::parse(start.trimmed());
-    if (!to.isValid()) throw LookupError(QStringLiteral("不是有效的日期时间: ") + end);
-    if (!from.isValid()) throw LookupError(QStringLiteral("不是有效的日期时间: ") + start);
-    const qint64 seconds = from.secsTo(to);
-
+db::Money Lookups::RentFor(const QString& kind, const RentRates& rates, const QDateTime& start,
+                           const QDateTime& end) {
+    const qint64 seconds = start.secsTo(end);
     auto times = [seconds](db::Money price, qint64 secondsPerUnit) {
         return db::Money::fromUnits(
             divideRounded(static_cast<__int128>(price.units()) * seconds, secondsPerUnit));
     };
-    if (kind == QStringLiteral("时租")) return times(hourly, 3600);
-    if (kind == QStringLiteral("日租")) return times(daily, 86400);
-    if (kind == QStringLiteral("月租")) return times(monthly, 86400);
-    if (kind == QStringLiteral("年租")) return times(yearly, 86400);
+    if (kind == QStringLiteral("时租")) return times(rates.hourly, 3600);
+    if (kind == QStringLiteral("日租")) return times(rates.daily, 86400);
+    if (kind == QStringLiteral("月租")) return times(rates.monthly, 86400);
+    if (kind == QStringLiteral("年租")) return times(rates.yearly, 86400);
     return {};
+}
+
+db::Money Lookups::EstimateRent(const QString& plate, const QString& kind, db::Dataset& query,
+                                const QString& end, const QString& start) {
+    const RentRates rates = VehicleRates(plate, query);
+    const QDateTime to = db::datetext::parse(end.trimmed());
+    const QDateTime from = db::datetext::parse(start.trimmed());
+    if (!to.isValid()) throw LookupError(QStringLiteral("不是有效的日期时间: ") + end);
+    if (!from.isValid()) throw LookupError(QStringLiteral("不是有效的日期时间: ") + start);
+    return RentFor(kind, rates, from, to);
 }
 
 db::Money Lookups::VehicleDeposit(const QString& plate, db::Dataset& query) {

@@ -85,6 +85,16 @@ class Lookups {
     // a text that is not a date-time and db::DbError for a failing query.
     db::Money EstimateRent(const QString& plate, const QString& kind, db::Dataset& query, const QString& end,
                            const QString& start);
+    // The vehicle prices of each rate kind, as 车辆档案 holds them (a null price is 0).
+    struct RentRates {
+        db::Money hourly, daily, monthly, yearly;  // 时租价格, 日租价格, 月租价格, 年租价格
+    };
+    // EstimateRent's arithmetic: the rent for a rate kind over the seconds from start to end (negative when
+    // end comes first), rounded half away from zero to a ten-thousandth; 0 for any other kind.
+    static db::Money RentFor(const QString& kind, const RentRates& rates, const QDateTime& start,
+                             const QDateTime& end);
+    // The prices of a vehicle (all 0 for an unknown plate), read into query.
+    RentRates VehicleRates(const QString& plate, db::Dataset& query);
     // 租车押金 of the vehicle (0 when null or unknown), read into query.
     db::Money VehicleDeposit(const QString& plate, db::Dataset& query);
 

@@ -17,6 +17,7 @@
 #include "money/addreasonsdlg.h"
 #include "money/amounts.h"
 #include "money/rentalpanels.h"
+#include "money/violationdeposits.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -227,19 +228,24 @@ void Tfrm_dealPF::BitBtn1Click() {
         ComboBox1->setFocus();
         return;
     }
-    db::Money amount;
+    money::DepositProcessing processing;
+    processing.id = *id_;
+    processing.handling = deduct ? money::DepositHandling::Deduct : money::DepositHandling::Refund;
+    processing.reason = reason;
+    processing.day = session_.clock().today();
     if (deduct) {
-        if (!db::Money::parse(amountEdit->text(), &amount)) {
+        if (!db::Money::parse(amountEdit->text(), &processing.deduction)) {
             session_.messages().warning(kNotANumber);
             amountEdit->setFocus();
             return;
         }
-        if (amount <= db::Money()) {
+        const auto refusal = money::deductionRefusal(paid_, processing.deduction);
+        if (refusal == money::DepositRefused::Reason::NoDeduction) {
             session_.messages().warning(QStringLiteral("扣除状态下,金额不能为0!"));
             amountEdit->setFocus();
             return;
         }
-        if (amount > paid_) {
+        if (refusal == money::DepositRefused::Reason::MoreThanPaid) {
             session_.messages().warning(kMoreThanPaid);
             amountEdit->setFocus();
             amountEdit->selectAll();
@@ -251,22 +257,17 @@ void Tfrm_dealPF::BitBtn1Click() {
             return;
         }
     }
-    const QString falseLiteral = session_.bast().FalseLiteral().value_or(QStringLiteral("0"));
-    const QString trueLiteral = session_.bast().TrueLiteral().value_or(QStringLiteral("1"));
-    QString sql =
-        QStringLiteral("update 违章押金 set 处理日期=") + sqlDate(session_, session_.clock().today());
-    if (deduct)
-        sql += QStringLiteral(",扣除金额=") + money::sqlAmount(amount) + QStringLiteral(",已处理=") +
-               trueLiteral + QStringLiteral(",扣除原因=") + sqlString(session_, reason);
-    else
-        sql += QStringLiteral(",已处理=") + trueLiteral;
-    // The loaded row, only while it is still held.
-    sql +=
-        QStringLiteral(" where id=") + QString::number(*id_) + QStringLiteral(" and 已处理=") + falseLiteral;
-    qint64 changed = 0;
-    if (!money::runGuarded(session_, [&] { changed = session_.connection().execute(sql); })) return;
-    if (changed == 0) {
-        session_.messages().information(kAlreadyProcessed);
+    bool refused = false;
+    if (!money::runGuarded(session_, [&] {
+            try {
+                money::ViolationDeposits(session_).process(processing);
+            } catch (const money::DepositRefused& e) {
+                refused = true;
+                session_.messages().information(e.message());
+            }
+        }))
+        return;
+    if (refused) {
         clearShown();
         fillContracts();
         return;

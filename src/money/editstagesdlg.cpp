@@ -48,8 +48,9 @@ void Tfrmeditstages::BitBtn1Click() {
         return;
     }
     bool found = true;
-    if (!money::runStoring(
-            session_, [&] { found = money::Installments(session_).change(id_, DateBox1->value(), amount); }))
+    if (!money::runStoring(session_, [&] {
+            found = money::Installments(session_).change(id_, DateBox1->value(), amount).has_value();
+        }))
         return;
     if (!found) {
         session_.messages().error(QStringLiteral("该分期结算记录已不存在！"));

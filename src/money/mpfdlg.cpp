@@ -5,6 +5,7 @@
 #include "data/session.h"
 #include "money/dealpfdlg.h"
 #include "money/rentalpanels.h"
+#include "money/violationdeposits.h"
 
 const QString Tfrm_MPF::kListSql = QStringLiteral("select * from 违章押金 order by 合同编号 desc");
 
@@ -85,4 +86,8 @@ bool Tfrm_MPF::canDelete() {
         !session().messages().confirm(QStringLiteral("当前违章押金记录尚未进行退还处理,是否确定要删除!")))
         return false;
     return true;
+}
+
+void Tfrm_MPF::deleteRecord() {
+    money::ViolationDeposits(session()).remove(query().fieldByName(QStringLiteral("id")).asInteger());
 }

@@ -24,6 +24,8 @@ class Tfrm_MPF : public ListScreen {
 
   protected:
     bool canDelete() override;
+    // Deletes the current deposit by its key (one already gone changes nothing).
+    void deleteRecord() override;
 
   private:
     void openDeal(const QString& contract);

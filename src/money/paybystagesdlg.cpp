@@ -156,8 +156,9 @@ void Tfrmpaybystages::BitBtn1Click() {
         ComboBox1->lineEdit()->selectAll();
         return;
     }
-    if (!money::runStoring(session_,
-                           [&] { money::Installments(session_).pay(contract_, DateBox1->value(), amount); }))
+    if (!money::runStoring(session_, [&] {
+            money::Installments(session_).pay({contract_, DateBox1->value(), amount});
+        }))
         return;
     stored_ = money::ReceiptPart{contract_, plates_, amount.toString()};
     session_.messages().information(QStringLiteral("操作完成！"));

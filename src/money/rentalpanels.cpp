@@ -11,6 +11,7 @@
 #include "money/amounts.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "rental/refusal.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
@@ -185,6 +186,8 @@ bool runStoring(Session& session, const std::function<void()>& action) {
         action();
         return true;
     } catch (const rental::StateConflict& e) {
+        session.messages().error(e.message());
+    } catch (const rental::Refusal& e) {
         session.messages().error(e.message());
     } catch (const db::DbError& e) {
         session.messages().error(QStringLiteral("数据库发生异常导致操作失败！\n") + e.message());

@@ -101,9 +101,9 @@ ui::GridColumn gridColumn(const char* field, ui::ColumnKind kind = ui::ColumnKin
 // Runs a screen action; a database failure or any other error it raises is shown as the general error
 // report shows it. False when the action failed.
 bool runGuarded(Session& session, const std::function<void()>& action);
-// Runs an action that stores money: a rental that does not allow it any more is refused with its message,
-// a database failure is reported as "数据库发生异常导致操作失败！" with the database's text. False when
-// nothing was stored.
+// Runs an action that stores money: a rental that does not allow it any more, or an entry the store refuses
+// (rental::Refusal), is refused with its message, a database failure is reported as
+// "数据库发生异常导致操作失败！" with the database's text. False when nothing was stored.
 bool runStoring(Session& session, const std::function<void()>& action);
 
 }  // namespace money

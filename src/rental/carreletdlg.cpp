@@ -18,9 +18,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/db/fieldtype.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/timebox.h"
-#include "rental/bookingscreen.h"
+#include "rental/contractchanges.h"
 #include "rental/rentalprints.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
@@ -144,6 +145,8 @@ void Tfrmcarrelet::refuseLoad() {
     contractBox->setFocus();
     contractBox->lineEdit()->selectAll();
     loaded_ = QStringLiteral("NO");
+    renewed_.reset();
+    lockRenewal(false);
     renewButton->setEnabled(false);
     voucherButton->setEnabled(false);
 }
@@ -183,30 +186,46 @@ void Tfrmcarrelet::LoadClick() {
     kindEdit->setText(text("租赁类型"));
     rateKindEdit->setText(text("租赁模式"));
     rental::showVehicles(vehicleList, rental::readVehicles(session_, rental::platesOf(text("车牌号"))));
+    const db::Field agreed = row.fieldByName(QStringLiteral("还车时间"));
+    loadedReturn_ = agreed.isNull() ? QDateTime() : agreed.asDateTime();
     loaded_ = typed;
+    renewed_.reset();
+    lockRenewal(false);
     renewButton->setEnabled(true);
     voucherButton->setEnabled(false);
     NewReturnChange();
 }
 
 void Tfrmcarrelet::NewReturnChange() {
+    if (renewed_) return;  // the stored renewal stays on the screen until the next load
     renewalRentEdit->setText(QStringLiteral("0"));
     if (newDateBox->isEmpty() || newTimeBox->value().isNull()) return;
-    const QString to = rental::minuteText(QDateTime(newDateBox->value(), newTimeBox->value()));
-    QString total = QStringLiteral("0");
+    // From the agreed return as shown, to the minute.
+    const QDateTime from = db::datetext::parse(endEdit->text().trimmed());
+    if (!from.isValid()) return;
+    db::Money total;
     try {
         db::Dataset query;
         Lookups lookups(session_);
+        std::vector<Lookups::RentRates> rates;
         for (const QString& plate : rental::listedPlates(vehicleList))
-            total = BookingScreen::addToTotal(
-                total, lookups.EstimateRent(plate, rateKindEdit->text(), query, to, endEdit->text()));
+            rates.push_back(lookups.VehicleRates(plate, query));
+        total = rental::renewalRent(rateKindEdit->text(), rates, from,
+                                    QDateTime(newDateBox->value(), newTimeBox->value()));
     } catch (const std::exception&) {
-        total = QStringLiteral("0");  // a rent that cannot be computed leaves 0
+        total = db::Money();  // a rent that cannot be computed leaves 0
     }
-    renewalRentEdit->setText(total);
+    renewalRentEdit->setText(QString::number(total.roundedYuan()));
+}
+
+void Tfrmcarrelet::lockRenewal(bool locked) {
+    for (QWidget* input : std::initializer_list<QWidget*>{newDateBox, newTimeBox, renewalRentEdit,
+                                                          autoCalcRadio, manualCalcRadio})
+        input->setEnabled(!locked);
 }
 
 void Tfrmcarrelet::CalcModeClick() {
+    if (renewed_) return;
     const bool automatic = autoCalcRadio->isChecked();
     renewalRentEdit->setReadOnly(automatic);
     if (automatic) {
@@ -231,37 +250,33 @@ void Tfrmcarrelet::RenewClick() {
         renewalRentEdit->setFocus();
         return;
     }
-    const QDateTime newReturn(newDateBox->value(), newTimeBox->value());
+    rental::RenewalDraft draft;
+    draft.contract = loaded_;
+    draft.loadedReturn = loadedReturn_;
+    draft.newReturn = QDateTime(newDateBox->value(), newTimeBox->value());
+    draft.rent = rent;
     try {
-        db::Dataset row(&session_.connection());
-        row.open(QStringLiteral("select * from [车辆出租] where [合同号]=") + sqlString(session_, loaded_));
-        row.first();
-        const QDateTime stored =
-            row.isEmpty() ? QDateTime() : row.fieldByName(QStringLiteral("还车时间")).asDateTime();
-        if (stored.isValid() && stored > newReturn) {
-            session_.messages().error(
-                QStringLiteral("您输入的日期在合同到期之前，此日期无需续租，请您重新输入！"));
+        renewed_ = rental::storeRenewal(session_, draft);
+    } catch (const rental::RenewalRefused& e) {
+        session_.messages().error(e.message());
+        if (e.reason() == rental::RenewalRefused::Reason::BeforeAgreedReturn) {
             newDateBox->setFocus();
             newDateBox->selectAll();
-            return;
         }
-        // The rental must still be renewable when it is written: one settled meanwhile is refused.
-        db::Transaction transaction(session_.connection());
-        rental::RentalStates(session_).move(
-            loaded_, rental::RentalEvent::Renewal,
-            QStringLiteral("[还车时间]=") +
-                sqlDate(session_, newReturn.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) +
-                QStringLiteral(",[租金总计]=") + session_.bast().NullNumber(QStringLiteral("[租金总计]")) +
-                QStringLiteral("+") + rent.toString());
-        transaction.commit();
+        return;
     } catch (const rental::StateConflict& e) {
+        session_.messages().error(e.message());
+        return;
+    } catch (const rental::Refusal& e) {
         session_.messages().error(e.message());
         return;
     } catch (const db::DbError&) {
         session_.messages().error(QStringLiteral("数据库发生异常，造成该操作失败！"));
         return;
     }
-    formerReturn_ = endEdit->text();
+    // What was stored is what the voucher prints: the inputs stay as saved until the next load.
+    renewalRentEdit->setText(renewed_->rent.toString());
+    lockRenewal(true);
     renewButton->setEnabled(false);
     voucherButton->setEnabled(true);
     if (list_) list_->reopen(QStringLiteral("select * from [车辆出租] order by [ID]"));
@@ -270,12 +285,9 @@ void Tfrmcarrelet::RenewClick() {
 }
 
 void Tfrmcarrelet::VoucherClick() {
-    if (!voucherButton->isEnabled() || loaded_ == QStringLiteral("NO")) return;
-    db::Money rent;
-    rental::amountOf(renewalRentEdit, &rent);
+    if (!voucherButton->isEnabled() || !renewed_) return;
     try {
-        std::unique_ptr<report::FixedForm> voucher =
-            rental::renewalVoucher(session_, loaded_, rent, formerReturn_);
+        std::unique_ptr<report::FixedForm> voucher = rental::renewalVoucher(session_, *renewed_);
         session_.report().preview(*voucher);
     } catch (const db::DbError& e) {
         session_.messages().error(e.fullText());

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
+
+#include "rental/contractchanges.h"
 #include "rental/screenparts.h"
 
 class ListScreen;
@@ -65,9 +69,12 @@ class Tfrmcarrelet : public rental::ShownOnce {
   private:
     void fillContractList();
     void refuseLoad();
+    // Disables (or enables again) the inputs of the renewal.
+    void lockRenewal(bool locked);
 
     Session& session_;
     ListScreen* list_ = nullptr;
     QString loaded_ = QStringLiteral("NO");
-    QString formerReturn_;  // the agreed return before the last renewal, for the voucher
+    QDateTime loadedReturn_;                  // 还车时间 as loaded: the renewal rent starts from it
+    std::optional<rental::Renewal> renewed_;  // the renewal stored since the last load, for the voucher
 };

@@ -26,6 +26,7 @@
 #include "rental/addcusdlg.h"
 #include "rental/chosecardlg.h"
 #include "rental/chosecusdlg.h"
+#include "rental/contractchanges.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
@@ -459,49 +460,41 @@ bool Tfrmedit_lc::checkInputs() {
     return true;
 }
 
-QString Tfrmedit_lc::assignments() const {
-    QStringList set;
-    auto text = [&](const char* column, const QString& value) {
-        if (!value.trimmed().isEmpty())
-            set << QStringLiteral("[") + QString::fromUtf8(column) + QStringLiteral("]=") +
-                       sqlString(session_, value.trimmed());
-    };
-    auto amount = [&](const char* column, const QLineEdit* box) {
+rental::ModificationDraft Tfrmedit_lc::draft() const {
+    rental::ModificationDraft d;
+    d.contract = loaded_;
+    d.loadedState = loadedState_;
+    auto amount = [](const QLineEdit* box) -> std::optional<db::Money> {
         db::Money value;
-        if (!box->text().trimmed().isEmpty() && rental::amountOf(box, &value))
-            set << QStringLiteral("[") + QString::fromUtf8(column) + QStringLiteral("]=") + value.toString();
+        if (box->text().trimmed().isEmpty() || !rental::amountOf(box, &value)) return std::nullopt;
+        return value;
     };
-    auto when = [&](const char* column, const ui::DateBox* date, const ui::TimeBox* time) {
-        if (!date->isEmpty())
-            set << QStringLiteral("[") + QString::fromUtf8(column) + QStringLiteral("]=") +
-                       sqlDate(session_, moment(date, time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    auto when = [](const ui::DateBox* date, const ui::TimeBox* time) {
+        return date->isEmpty() ? QDateTime() : moment(date, time);
     };
-    text("租赁模式", rateKindBox->currentText());
-    text("司机", driverEdit->text());
-    amount("押金", depositEdit);
-    amount("租金总计", rentEdit);
-    amount("实收金额", receivedEdit);
-    text("备注", remarkEdit->toPlainText());
-    when("租车时间", startDateBox, startTimeBox);
-    when("还车时间", endDateBox, endTimeBox);
-    when("实际还车时间", actualDateBox, actualTimeBox);
+    d.rateKind = rateKindBox->currentText();
+    d.drivers = driverEdit->text();
+    d.deposit = amount(depositEdit);
+    d.rent = amount(rentEdit);
+    d.received = amount(receivedEdit);
+    d.remark = remarkEdit->toPlainText();
+    d.start = when(startDateBox, startTimeBox);
+    d.agreedReturn = when(endDateBox, endTimeBox);
+    d.actualReturn = when(actualDateBox, actualTimeBox);
     if (partyList->topLevelItemCount() > 0) {
-        set << QStringLiteral("[客户类型]=") + sqlString(session_, memberRadio->isChecked()
-                                                                       ? rental::memberParty()
-                                                                       : rental::ordinaryParty());
-        set << QStringLiteral("[客户编号]=") + sqlString(session_, partyList->topLevelItem(0)->text(0));
+        d.member = memberRadio->isChecked();
+        d.partyNumber = partyList->topLevelItem(0)->text(0);
     }
-    if (vehicleList->topLevelItemCount() > 0) {
-        const bool single = singleRadio->isChecked() || vehicleList->topLevelItemCount() == 1;
-        set << QStringLiteral("[租赁类型]=") + sqlString(session_, single ? kSingle : kMulti);
-        set << QStringLiteral("[车牌号]=") + sqlString(session_, Lookups::JoinPlates(vehicleList));
-    }
-    text("担保人", guarantorEdit->text());
-    text("证件", guarantorIdKindBox->currentText());
-    text("证件号码", guarantorIdNumberEdit->text());
-    text("联系电话", guarantorPhoneEdit->text());
-    text("所属单位", guarantorEmployerEdit->text());
-    return set.join(QLatin1Char(','));
+    d.plates = rental::listedPlates(vehicleList);
+    for (int i = 0; i < vehicleList->topLevelItemCount(); ++i)
+        d.mileages << vehicleList->topLevelItem(i)->text(kMileageColumn);
+    d.singleSelected = singleRadio->isChecked();
+    d.guarantor = guarantorEdit->text();
+    d.guarantorIdKind = guarantorIdKindBox->currentText();
+    d.guarantorIdNumber = guarantorIdNumberEdit->text();
+    d.guarantorPhone = guarantorPhoneEdit->text();
+    d.guarantorEmployer = guarantorEmployerEdit->text();
+    return d;
 }
 
 void Tfrmedit_lc::SaveClick() {
@@ -513,19 +506,8 @@ void Tfrmedit_lc::SaveClick() {
         session_.messages().error(QStringLiteral("数据库发生异常，导致存储失败！"));
         return;
     }
-    const bool unsettled = loadedState_ == rental::stateText(rental::RentalState::Unsettled);
     try {
-        db::Transaction transaction(session_.connection());
-        if (unsettled) Lookups(session_).SetStatusOfContract(loaded_, rental::vehicleAvailable());
-        // The state the screen loaded must still be the stored one: the vehicle moves depend on it.
-        rental::RentalStates(session_).move(loaded_, rental::RentalEvent::Modification, assignments(),
-                                            QStringLiteral("[状态]=") + sqlString(session_, loadedState_));
-        rental::VehicleStatuses vehicles(session_);
-        for (int i = 0; i < vehicleList->topLevelItemCount(); ++i)
-            vehicles.setMileage(vehicleList->topLevelItem(i)->text(0),
-                                vehicleList->topLevelItem(i)->text(kMileageColumn));
-        if (unsettled) vehicles.rentOut(rental::listedPlates(vehicleList));
-        transaction.commit();
+        rental::storeModification(session_, draft());
     } catch (const rental::StateConflict& e) {
         session_.messages().error(e.message());
         return;

@@ -5,6 +5,7 @@
 
 #include "data/commandregistry.h"
 #include "rental/chosemotormandlg.h"
+#include "rental/contractchanges.h"
 #include "rental/pickercaller.h"
 #include "rental/screenparts.h"
 
@@ -124,7 +125,8 @@ class Tfrmedit_lc : public rental::ShownOnce, public PickerCaller, public Preset
   private:
     void emptyInputs();
     bool checkInputs();
-    QString assignments() const;
+    // What the operator entered and the screen loaded, for the store.
+    rental::ModificationDraft draft() const;
     void closeMileage();
 
     Session& session_;

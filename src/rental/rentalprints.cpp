@@ -194,10 +194,9 @@ std::unique_ptr<report::FixedForm> reservationVoucher(Session& session, const QS
     return form;
 }
 
-std::unique_ptr<report::FixedForm> renewalVoucher(Session& session, const QString& contract,
-                                                  db::Money renewalRent, const QString& formerReturn) {
+std::unique_ptr<report::FixedForm> renewalVoucher(Session& session, const Renewal& renewal) {
     db::Dataset row(&session.connection());
-    openStored(session, row, QStringLiteral("车辆出租"), contract);
+    openStored(session, row, QStringLiteral("车辆出租"), renewal.contract);
     report::FormLayout layout =
         voucherLayout(QStringLiteral("续租凭据"), QStringLiteral("合 同 号："), QStringLiteral("合同号"));
     labelled(layout, 0, 54, QStringLiteral("续交租金："), QStringLiteral("续交租金"));
@@ -208,10 +207,10 @@ std::unique_ptr<report::FixedForm> renewalVoucher(Session& session, const QStrin
     auto form = std::make_unique<report::FixedForm>(layout);
     form->setField(QStringLiteral("合同号"), columnText(row, "合同号"));
     fillParty(session, *form, row);
-    form->setField(QStringLiteral("续交租金"), renewalRent.toString() + QStringLiteral("元"));
+    form->setField(QStringLiteral("续交租金"), renewal.rent.toString() + QStringLiteral("元"));
     form->setField(QStringLiteral("租车时间"), minuteColumn(row, "租车时间"));
-    form->setField(QStringLiteral("还车时间"), formerReturn);
-    form->setField(QStringLiteral("续租至"), minuteColumn(row, "还车时间"));
+    form->setField(QStringLiteral("还车时间"), minuteText(renewal.formerReturn));
+    form->setField(QStringLiteral("续租至"), minuteText(renewal.newReturn));
     return form;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/db/money.h"
 #include "platform/report/report.h"
+#include "rental/contractchanges.h"
 
 class Session;
 
@@ -19,9 +20,8 @@ std::unique_ptr<report::FixedForm> rentalContract(Session& session, const QStrin
 // The voucher of a stored reservation.
 std::unique_ptr<report::FixedForm> reservationVoucher(Session& session, const QString& reservation);
 
-// The voucher of a renewal of a stored rental: the renewal rent, and the agreed return before the renewal
-// (the new one is the stored 还车时间).
-std::unique_ptr<report::FixedForm> renewalVoucher(Session& session, const QString& contract,
-                                                  db::Money renewalRent, const QString& formerReturn);
+// The voucher of a stored renewal: its rent, the agreed return it started from and the new one, with the
+// party and the start of the stored rental.
+std::unique_ptr<report::FixedForm> renewalVoucher(Session& session, const Renewal& renewal);
 
 }  // namespace rental

@@ -42,6 +42,7 @@ class ContractChangesTest : public RentalTest {
     QString rentalRow(const QString& number, const QString& columns) {
         return rows("select " + columns + " from 车辆出租 where 合同号=" + s(number)).value(0);
     }
+    QTemporaryDir printouts;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -102,9 +103,10 @@ TEST_P(ContractChangesTest, RenewalMovesTheReturnAndAddsTheRent) {
     EXPECT_EQ(job.fields.value("还车时间"), "2008-05-14 09:00");
     EXPECT_EQ(job.fields.value("续租至"), "2008-05-16 09:00");
     EXPECT_EQ(job.fields.value("经手人"), "张经理");
-    db::Money rent;
-    ASSERT_TRUE(db::Money::parse(QStringLiteral("400"), &rent));
-    const QString pdf = pdfText(*rental::renewalVoucher(*session, "2008051200001", rent, "2008-05-14 09:00"));
+    const rental::Renewal stored{"2008051200001", QDateTime(QDate(2008, 5, 14), QTime(9, 0)),
+                                 QDateTime(QDate(2008, 5, 16), QTime(9, 0)), db::Money::fromYuan(400),
+                                 db::Money::fromYuan(800)};
+    const QString pdf = pdfText(*rental::renewalVoucher(*session, stored));
     for (const char* text :
          {"续租凭据", "合同号：2008051200001", "客户编号：00001", "客户姓名：王一", "证件：身份证",
           "证件号码：110101", "续交租金：400元", "租车时间：2008-05-1209:00", "还车时间：2008-05-1409:00",
@@ -146,6 +148,56 @@ TEST_P(ContractChangesTest, RenewalChecksTheStateWhenWriting) {
     EXPECT_EQ(fakes.messages->last().text,
               "合同号为[2008051200001]的租车记录当前状态为[已结算]，不能进行此操作！");
     EXPECT_EQ(rentalRow("2008051200001", "还车时间,租金总计"), "2008-05-15 09:00:00|550.5");
+}
+
+// The renewal voucher prints what was stored. After a renewal the inputs are locked: a date changed
+// afterwards (even programmatically) recomputes nothing, and the voucher, read back from its PDF, shows the
+// stored rent and return; a new load frees the inputs again.
+TEST_P(ContractChangesTest, RenewalVoucherPrintsTheStoredRenewal) {
+    auto printed = std::make_shared<PdfPreviewOutput>(printouts.path());
+    session.reset();
+    fakes.report = printed;
+    makeSession();
+    session->OperatorName = QStringLiteral("张经理");
+    rental(QStringLiteral("2008051200001"), QStringLiteral("京A1001/"), QStringLiteral("未结算"));
+    Tfrmcarrelet screen(*session);
+    screen.FormShow();
+    screen.contractBox->setEditText(QStringLiteral("2008051200001"));
+    screen.LoadClick();
+    screen.newDateBox->setValue(QDate(2008, 5, 16));
+    screen.newTimeBox->setValue(QTime(9, 0));
+    ASSERT_EQ(screen.renewalRentEdit->text(), "400");
+    screen.RenewClick();
+    ASSERT_EQ(fakes.messages->last().text, "操作完成！");
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{screen.newDateBox, screen.newTimeBox, screen.renewalRentEdit,
+                                         screen.autoCalcRadio, screen.manualCalcRadio})
+        EXPECT_FALSE(input->isEnabled()) << input->metaObject()->className();
+
+    // The voucher read back: the stored renewal, never what the boxes show now.
+    auto voucherText = [&] {
+        screen.VoucherClick();
+        EXPECT_FALSE(printed->lastPdf().isEmpty());
+        return pdfTextCompact(printed->lastPdf());
+    };
+    auto expectStored = [](const QString& text, const char* wrong) {
+        for (const char* expected :
+             {"续交租金：400元", "还车时间：2008-05-1409:00", "续租至：2008-05-1609:00"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(wrong))) << wrong;
+    };
+    screen.newDateBox->setValue(QDate(2008, 5, 20));  // 1200 had it been recomputed
+    expectStored(voucherText(), "1200元");
+    screen.manualCalcRadio->setChecked(true);
+    screen.CalcModeClick();
+    screen.renewalRentEdit->setText(QStringLiteral("999"));
+    expectStored(voucherText(), "999元");
+    EXPECT_EQ(rentalRow("2008051200001", "还车时间,租金总计"), "2008-05-16 09:00:00|800");
+
+    screen.LoadClick();
+    EXPECT_TRUE(screen.newDateBox->isEnabled());
+    EXPECT_TRUE(screen.renewButton->isEnabled());
+    EXPECT_FALSE(screen.voucherButton->isEnabled());
 }
 
 // ---------------------------------------------------------------------------------------------------------
