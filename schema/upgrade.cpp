@@ -333,7 +333,9 @@ void Upgrade::requireValid(const std::vector<ColumnCheck>& checks) {
 
 bool Upgrade::hasConstraint(const QString& name) {
     db::Dataset query(&connection_);
-    query.open(QStringLiteral("select count(*) from pg_constraint where conname='") + name + u'\'');
+    // The server keeps unquoted names in small letters.
+    query.open(QStringLiteral("select count(*) from pg_constraint where lower(conname)=lower('") + name +
+               QStringLiteral("')"));
     return query.field(0).asInteger() > 0;
 }
 

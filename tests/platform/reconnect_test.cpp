@@ -41,7 +41,7 @@ class ServerSessionTest : public ::testing::Test {
     // waits until it is gone.
     void terminate(db::Connection& c) {
         const qint64 pid = number(c, QStringLiteral("select pg_backend_pid()"));
-        EXPECT_EQ(number(admin_, QStringLiteral("select pg_terminate_backend(%1, 10000)::int").arg(pid)), 1);
+        EXPECT_EQ(number(admin_, QStringLiteral("select case when pg_terminate_backend(%1, 10000) then 1 else 0 end").arg(pid)), 1);
     }
 
     TestDatabase database_;

@@ -111,7 +111,7 @@ const TranslationCase kCases[] = {
     {"CommaJoinQualified", kLite,
      "select * from [车辆档案],[车辆保险] where [车辆档案].[车牌号]=[车辆保险].[上保车辆] and "
      "[车辆保险].[ID]=12",
-     "select * from 车辆档案,车辆保险 where 车辆档案.车牌号=车辆保险.上保车辆 and 车辆保险.ID=12"},
+     "select * from 车辆档案,车辆保险 where 车辆档案.车牌号=车辆保险.上保车辆 and 车辆保险.\"ID\"=12"},
     {"InstallmentJoinPg", kPg,
      "select 分期结算.id as idkey,合同号,结算日期 from 车辆出租,分期结算 where "
      "车辆出租.合同号=分期结算.关联合同 order by "
@@ -176,11 +176,11 @@ const TranslationCase kCases[] = {
     {"InstallmentUpdate", kLite,
      "update 车辆出租 set 实收金额=实收金额+300,分期结算=True,状态=\"部分结算\" where "
      "合同号=\"2008051000003\"",
-     "update 车辆出租 set 实收金额=实收金额+300,分期结算=1,状态='部分结算' where 合同号='2008051000003'"},
+     "update 车辆出租 set 实收金额=kt_add(实收金额,300,0),分期结算=1,状态='部分结算' where 合同号='2008051000003'"},
     {"NegativeParenthesised", kPg, "update 车辆出租 set 实收金额=实收金额-(-5.0) where 合同号='x'",
      "update 车辆出租 set 实收金额=实收金额-(-5.0) where 合同号='x'"},
     {"MinusBlankMinus", kLite, "update 租赁排名 set 时长=时长- -3 where 记录日期=#2008-05-10#",
-     "update 租赁排名 set 时长=时长- -3 where 记录日期='2008-05-10 00:00:00'"},
+     "update 租赁排名 set 时长=kt_sub(时长,-3,0) where 记录日期='2008-05-10 00:00:00'"},
     {"CounterUpdate", kPg, "update [车辆档案] set [违规次数]=[违规次数]+1 where [车牌号]='京A1'",
      "update 车辆档案 set 违规次数=违规次数+1 where 车牌号='京A1'"},
     {"DeleteTwoBlanks", kLite, "delete  from [车辆预租] where [合同号]=\"2008051000001\"",
@@ -255,20 +255,19 @@ const TranslationCase kCases[] = {
     // Names that are not plain identifiers keep their quotes.
     {"NameWithBlank", kLite, "select [my col] from t", "select \"my col\" from t"},
     {"NameWithBracket", kPg, "select [a]]b] from t", "select \"a]b\" from t"},
-    {"QuotedNamePg", kPg, "select \"ID\" from t", "select ID from t"},
+    {"QuotedNamePg", kPg, "select \"ID\" from t", "select \"id\" from t"},
 
     // SQLite divides by zero to null: every division goes through kt_div (kt_mod), which refuses a zero
     // divisor; the dividend is the term before the operator, the divisor the operand after it.
     {"Divisions", kLite,
      "select a/b, a / -2, a%(b-c), sum(x)/count(*), t.a/t.b, a/[my col]*2, a/isnull(b,1), a/\"3\" from t",
-     "select kt_div(a,b), kt_div(a,-2), kt_mod(a,(b-c)), kt_div(sum(x),count(*)), kt_div(t.a,t.b), "
-     "kt_div(a,\"my col\")*2, kt_div(a,coalesce(b,1)), kt_div(a,'3') from t"},
+     "select kt_div(a,b), kt_div(a,-2), kt_mod(a,(kt_sub(b,c,0))), kt_div(sum(x),count(*)), kt_div(t.a,t.b), "
+     "kt_mul(kt_div(a,\"my col\"),2), kt_div(a,coalesce(b,1)), kt_div(a,'3') from t"},
     {"DivisionTerms", kLite, "select 1+a*b/c-d/e/f, -a/b, x where a/2>=#2008-05-01# and (a+b)/c in (1,2/3)",
-     "select 1+kt_div(a*b,c)-kt_div(kt_div(d,e),f), kt_div(-a,b), x where kt_div(a,2)>='2008-05-01 00:00:00' "
-     "and "
-     "kt_div((a+b),c) in (1,kt_div(2,3))"},
+     "select kt_sub(kt_add(1,kt_div(kt_mul(a,b),c),0),kt_div(kt_div(d,e),f),0), kt_div(-a,b), x where "
+     "kt_div(a,2)>='2008-05-01 00:00:00' and kt_div((kt_add(a,b,0)),c) in (1,kt_div(2,3))"},
     {"DivisionCase", kLite, "select 2*case when b>0 then b/2 else 1 end/3+1 from t",
-     "select kt_div(2*case when b>0 then kt_div(b,2) else 1 end,3)+1 from t"},
+     "select kt_add(kt_div(kt_mul(2,case when b>0 then kt_div(b,2) else 1 end),3),1,0) from t"},
     {"DivisorsLeftToServer", kPg, "select a/b, a%(b-c) from t", "select a/b, a%(b-c) from t"},
 
     // "*" and binary "+" and "-" go through kt_mul, kt_add and kt_sub on SQLite (the third argument marks a
