@@ -41,7 +41,10 @@ class ServerSessionTest : public ::testing::Test {
     // waits until it is gone.
     void terminate(db::Connection& c) {
         const qint64 pid = number(c, QStringLiteral("select pg_backend_pid()"));
-        EXPECT_EQ(number(admin_, QStringLiteral("select case when pg_terminate_backend(%1, 10000) then 1 else 0 end").arg(pid)), 1);
+        EXPECT_EQ(number(admin_,
+                         QStringLiteral("select case when pg_terminate_backend(%1, 10000) then 1 else 0 end")
+                             .arg(pid)),
+                  1);
     }
 
     TestDatabase database_;
@@ -84,7 +87,9 @@ TEST_F(ServerSessionTest, ASessionEndedInsideATransactionStoresNothingAndTheNext
             db::Transaction t(conn());
             addColour(conn(), QStringLiteral("红"));
             terminate(conn());
-            if (viaCheck) EXPECT_FALSE(conn().checkServer());
+            if (viaCheck) {
+                EXPECT_FALSE(conn().checkServer());
+            }
             try {
                 addColour(conn(), QStringLiteral("白"));
                 FAIL() << "a statement of a lost transaction succeeded";
