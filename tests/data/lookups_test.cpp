@@ -103,10 +103,12 @@ TEST(Lookups, ListViewConveniences) {
     list.setCurrentItem(first);
     ASSERT_TRUE(Lookups::PlaceEditorOverItem(&list, &editor, 1));
     EXPECT_TRUE(editor.isVisible());
-    EXPECT_EQ(editor.x(), 10 + 2 + 80);
-    EXPECT_EQ(editor.width(), 90);
-    const QPoint rowTop = list.viewport()->mapTo(&frame, list.visualItemRect(first).topLeft());
-    EXPECT_EQ(editor.y(), rowTop.y());
+    // Exactly the cell of column 1 in the first row: neither the next row nor the first column.
+    const QRect row = list.visualItemRect(first);
+    const QRect cell(list.viewport()->mapTo(&frame, QPoint(list.columnViewportPosition(1), row.top())),
+                     QSize(90, row.height()));
+    EXPECT_EQ(editor.geometry(), cell);
+    EXPECT_GE(editor.x(), 10 + 80);
 
     const QPoint onFirst = list.visualItemRect(first).center();
     EXPECT_TRUE(Lookups::SetSubItemAt(&list, onFirst, 1, QString(), QStringLiteral("无")));
@@ -116,7 +118,6 @@ TEST(Lookups, ListViewConveniences) {
     EXPECT_FALSE(Lookups::SetSubItemAt(&list, QPoint(5, 240), 1, QStringLiteral("x"), QString()));
 
     // The check box sits at the start of the first column; the caption text is not on it.
-    const QRect row = list.visualItemRect(first);
     bool hit = false;
     for (int x = row.left(); x < row.left() + 30 && !hit; ++x)
         hit = Lookups::HitsCheckBox(x, row.center().y(), &list);

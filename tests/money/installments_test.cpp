@@ -120,8 +120,10 @@ TEST_P(InstallmentsTest, ListsThePlatesOfTheRental) {
     r.plates = "京A1001/京A1002";
     rental(r);
     auto f = load(r.contract);
-    ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+    // The one reader of plate lists: the last plate counts even without its closing "/".
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(f->ListView1->topLevelItem(0)->text(0), QStringLiteral("京A1001"));
+    EXPECT_EQ(f->ListView1->topLevelItem(1)->text(0), QStringLiteral("京A1002"));
 }
 
 // A rental on account stays on account (its vehicles are back); a rental settled meanwhile by another

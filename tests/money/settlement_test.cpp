@@ -282,7 +282,7 @@ TEST_P(SettlementTest, EveryWayOfEndingCountsTheRentReceived) {
         r.rentTotal = "800";
         rental(r);
         if (*c.paidBefore)
-            money::Installments(*session).pay(r.contract, QDate(2024, 3, 12), yuan(c.paidBefore));
+            money::Installments(*session).pay({r.contract, QDate(2024, 3, 12), yuan(c.paidBefore)});
         {
             Tfrmpayment f(*session);
             f.show();
@@ -299,7 +299,7 @@ TEST_P(SettlementTest, EveryWayOfEndingCountsTheRentReceived) {
         }
         if (c.onAccount) {
             if (*c.paidOnAccount)
-                money::Installments(*session).pay(r.contract, QDate(2024, 3, 15), yuan(c.paidOnAccount));
+                money::Installments(*session).pay({r.contract, QDate(2024, 3, 15), yuan(c.paidOnAccount)});
             Tfrmgj g(*session);
             g.show();
             g.ComboBox1->setEditText(r.contract);
@@ -342,7 +342,7 @@ TEST_P(SettlementTest, AReturnOnAccountGivesTheDepositBackAndOwesTheRent) {
         r.rentTotal = "1350";
         r.deposit = QString::fromUtf8(c.deposit);
         rental(r);
-        if (*c.paid) money::Installments(*session).pay(r.contract, QDate(2024, 3, 12), yuan(c.paid));
+        if (*c.paid) money::Installments(*session).pay({r.contract, QDate(2024, 3, 12), yuan(c.paid)});
         const Money before = depositsGivenBack(QDate(2024, 3, 15));
 
         fakes.clock->set(at(15, 10, 30));

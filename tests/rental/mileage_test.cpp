@@ -1,5 +1,6 @@
 // The reading checks of the odometer editors and the one reader of a rental record.
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "data/iniio.h"
@@ -45,8 +46,12 @@ TEST(ReadingChecks, BelowTheStartOrTooFarForTheTimeOut) {
 TEST(ReadingChecks, TheDailyDistanceIsASetting) {
     QTemporaryDir dir;
     TIniIo ini;
-    ini.SetIniFilePath(dir.filePath(QStringLiteral("sysini.ini")));
-    EXPECT_EQ(rental::dailyDistanceSetting(ini), 1500);
+    const QString path = dir.filePath(QStringLiteral("sysini.ini"));
+    ini.SetIniFilePath(path);
+    EXPECT_EQ(rental::dailyDistanceSetting(ini), 1500);  // no settings file yet
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     for (const auto& [text, km] : {std::pair{"800", 800}, {"0", 1500}, {"abc", 1500}, {"-5", 1500}}) {
         ini.WriteString(QStringLiteral("SYS"), QStringLiteral("DAYKM"), QString::fromUtf8(text));
         EXPECT_EQ(rental::dailyDistanceSetting(ini), km) << text;
