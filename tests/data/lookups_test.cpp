@@ -289,7 +289,7 @@ TEST_P(LookupsTest, TypedWildcardsMatchThemselves) {
 
     fakes.messages->clear();
     list.clear();
-    for (const QString plate : {QStringLiteral("京%1"), QStringLiteral("京_1")})
+    for (const QString& plate : {QStringLiteral("京%1"), QStringLiteral("京_1")})
         EXPECT_TRUE(lookups->LookupVehicles(&list, plate, true)) << plate.toStdString();
     EXPECT_TRUE(list.topLevelItemCount() == 0);
     EXPECT_EQ(fakes.messages->texts().size(), 2);

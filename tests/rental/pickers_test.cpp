@@ -132,7 +132,7 @@ TEST_P(PickersTest, VehiclePickerFilters) {
         EXPECT_EQ(p.query().recordCount(), 2);
         EXPECT_EQ(p.nameBox->currentText(), QString());
         // A % or _ typed is matched as itself: no name holds "解%" or "解_".
-        for (const QString typed : {QStringLiteral("解%"), QStringLiteral("解_")}) {
+        for (const QString& typed : {QStringLiteral("解%"), QStringLiteral("解_")}) {
             p.nameBox->setEditText(typed);
             p.FilterClick();
             EXPECT_EQ(p.query().recordCount(), 0) << typed.toStdString();

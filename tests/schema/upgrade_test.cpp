@@ -30,7 +30,6 @@ class UpgradeTest : public EngineTest {
     // the later lookup indexes and (embedded) no value guards.
     void makeVersionZero(db::Connection& c) {
         c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(db::storage::kSchemaVersionTable));
-        c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(schema::kContractCounterTable));
         for (const schema::Table& table : schema::tables())
             for (const schema::Index& index : table.indexes)
                 if (!index.unique && index.columns.size() > 1)
@@ -62,8 +61,8 @@ class UpgradeTest : public EngineTest {
                                 .arg(name, QString::fromUtf8(table), QString::fromUtf8(column)));
         }
         // Tables later versions brought.
-        for (const char* table : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"})
-            c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(table));
+        for (const QString& table : schema::tablesMadeByUpgrades())
+            c.executeNative(QStringLiteral("drop table ") + table);
     }
     // Every index (and embedded trigger; on the server the domains' and the columns' checks and the
     // operators) of the database with its definition, as the engine's catalogue tells it.
@@ -144,7 +143,7 @@ TEST_P(UpgradeTest, ContractCountersStartAfterEveryNumberHeld) {
         {"车辆出租", "合同号", "2024031400005"},   {"车辆预租", "合同号", "2024031500002"},
         {"预租撤消", "合同号", "2024031500006"},   {"预租撤消", "合同号", " 2024031600100 "},
         {"车辆预租", "合同号", "2024031700ABC"},   {"违章押金", "合同编号", "手写的合同"},
-        {"车辆出租", "合同号", "20240318123456"},
+        {"违章押金", "合同编号", "20240318123456"},
     };
     for (const auto& h : held) insert(h.table, h.column, QString::fromUtf8(h.number));
 
