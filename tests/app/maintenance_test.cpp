@@ -250,12 +250,19 @@ TEST_P(Maintenance, RestoreChecksTheBackupsVersionAndKeepsTheReplacedDatabase) {
     connection.executeNative(QStringLiteral("update ") + versionTable + QStringLiteral(" set 版本=") +
                              QString::number(current + 1));
     connection.backupTo(newer);
+    // The version before the last step, without the table that step brings.
     const QString older = rig.backupFolder() + QStringLiteral("/older");
-    connection.executeNative(QStringLiteral("drop table ") + versionTable);
+    const QString counters = QString::fromUtf8(schema::kContractCounterTable);
+    connection.executeNative(QStringLiteral("update ") + versionTable + QStringLiteral(" set 版本=") +
+                             QString::number(current - 1));
+    connection.executeNative(QStringLiteral("drop table ") + counters);
     addIncome(connection, QStringLiteral("旧备份的"), QStringLiteral("1"));
     connection.backupTo(older);
     connection.execute(QStringLiteral("delete from 额外收支 where 金额=1"));
-    for (const QString& statement : schema::versionTableStatements()) connection.executeNative(statement);
+    for (const QString& statement : schema::createTableStatements(counters, connection.engine()))
+        connection.executeNative(statement);
+    connection.executeNative(QStringLiteral("update ") + versionTable + QStringLiteral(" set 版本=") +
+                             QString::number(current));
     ASSERT_EQ(snapshot(connection), now);
 
     rig.fakes.files->answer(newer);
@@ -271,7 +278,8 @@ TEST_P(Maintenance, RestoreChecksTheBackupsVersionAndKeepsTheReplacedDatabase) {
     rig.fakes.files->answer(older);
     ASSERT_TRUE(rig.maintenance.restore()) << rig.fakes.messages->texts().join(u'|').toStdString();
     EXPECT_EQ(rows(connection, QStringLiteral("额外收支"), QStringLiteral("id")).size(), 2);
-    EXPECT_EQ(schema::storedVersion(connection), 0);
+    EXPECT_EQ(schema::storedVersion(connection), current - 1);
+    EXPECT_FALSE(connection.hasTable(counters));
     const QString kept = rig.backupFolder() + QLatin1Char('/') +
                          replacedDatabaseFileName(QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)));
     EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("2024-03-15-103000还原前的数据库"));
