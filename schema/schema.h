@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 #include "platform/db/fieldtype.h"
@@ -41,6 +42,17 @@ struct Table {
 };
 
 const std::vector<Table>& tables();
+
+// The counters of the contract numbers: one row per kind (类别: 车辆出租 for rentals, 车辆预租 for
+// reservations) and day (日期: yyyyMMdd) with the last counter drawn (末号).
+inline constexpr const char* kContractCounterTable = "合同编号计数";
+// The kinds of contract numbers, and the columns (table, column) that hold numbers of a kind: those a
+// counter must never fall behind.
+inline const QStringList& contractNumberKinds() {
+    static const QStringList kinds = {QStringLiteral("车辆出租"), QStringLiteral("车辆预租")};
+    return kinds;
+}
+const std::vector<std::pair<QString, QString>>& contractNumberColumns(const QString& kind);
 const Table* findTable(const QString& name);
 
 // The name of a table's index: ix_<table>_<columns joined by "_">.

@@ -194,6 +194,10 @@ std::vector<Table> build() {
         table("预租撤消", {autoKey("ID"), text("合同号"), text("客户编号"), text("客户类型"), text("车牌号"),
                            text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                            text("司机"), money("押金"), text("经手人"), date("撤消日期"), text("操作员")}));
+    // The last contract number drawn per kind (the table whose numbers it draws) and day (yyyyMMdd): a number
+    // once issued is never drawn again, even after its row is deleted, cancelled or turned into a rental.
+    t.push_back(table(kContractCounterTable, {text("类别"), text("日期"), integer("末号", "0")},
+                      {uniqueIndex({"类别", "日期"})}));
     t.push_back(table("租赁排名",
                       {text("车牌号"), day("记录日期"), integer("出租次数"), number("时长"), money("租金")},
                       {index({"记录日期", "车牌号"}), index({"车牌号", "记录日期"}), index({"出租次数"})}));
@@ -251,6 +255,23 @@ std::vector<Table> build() {
 const std::vector<Table>& tables() {
     static const std::vector<Table> all = build();
     return all;
+}
+
+const std::vector<std::pair<QString, QString>>& contractNumberColumns(const QString& kind) {
+    static const std::vector<std::pair<QString, QString>> rentals = {
+        {QStringLiteral("车辆出租"), QStringLiteral("合同号")},
+        {QStringLiteral("分期结算"), QStringLiteral("关联合同")},
+        {QStringLiteral("违章押金"), QStringLiteral("合同编号")},
+        {QStringLiteral("扣除押金"), QStringLiteral("合同编号")},
+    };
+    static const std::vector<std::pair<QString, QString>> reservations = {
+        {QStringLiteral("车辆预租"), QStringLiteral("合同号")},
+        {QStringLiteral("预租撤消"), QStringLiteral("合同号")},
+    };
+    static const std::vector<std::pair<QString, QString>> none;
+    if (kind == QStringLiteral("车辆出租")) return rentals;
+    if (kind == QStringLiteral("车辆预租")) return reservations;
+    return none;
 }
 
 const Table* findTable(const QString& name) {

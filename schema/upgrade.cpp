@@ -210,6 +210,31 @@ void serverChecks(Upgrade& u) {
     u.run(serverTextPlusStatement());
 }
 
+// The counters of the contract numbers, each started at the largest number of its kind and day that any
+// table holds (yyyyMMdd and a counter of five digits or more), so that no number in use is drawn again. A
+// database that has the table already (a backup restored from before versions were recorded) keeps the
+// larger of its counter and the numbers found.
+void contractCounters(Upgrade& u) {
+    const QString counters = QString::fromUtf8(kContractCounterTable);
+    const bool sqlite = u.engine() == db::EngineKind::SQLite;
+    if (!u.connection().hasTable(counters))
+        for (const QString& statement : createTableStatements(counters, u.engine())) u.run(statement);
+    for (const QString& kind : contractNumberKinds()) {
+        QStringList numbers;
+        for (const auto& [table, column] : contractNumberColumns(kind))
+            numbers << QStringLiteral("select trim(") + column + QStringLiteral(") as n from ") + table;
+        // Counters of up to nine digits: they fit the column; longer ones are no numbers the program drew.
+        const QString wellFormed = sqlite ? QStringLiteral("length(n) between 13 and 17 and n not glob '*[^0-9]*'")
+                                          : QStringLiteral("n ~ '^[0-9]{13,17}$'");
+        const QString larger = sqlite ? QStringLiteral("max(末号, excluded.末号)")
+                                      : QStringLiteral("greatest(") + counters + QStringLiteral(".末号, excluded.末号)");
+        u.run(QStringLiteral("insert into ") + counters + QStringLiteral(" (类别, 日期, 末号) select '") + kind +
+              QStringLiteral("', substr(n, 1, 8), max(cast(substr(n, 9) as integer)) from (") +
+              numbers.join(QStringLiteral(" union all ")) + QStringLiteral(") as numbers where ") + wellFormed +
+              QStringLiteral(" group by substr(n, 1, 8) on conflict (类别, 日期) do update set 末号=") + larger);
+    }
+}
+
 void writeVersion(db::Connection& connection, int version) {
     if (!connection.hasTable(kVersionTable)) {
         for (const QString& statement : versionTableStatements()) connection.executeNative(statement);
@@ -236,8 +261,17 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {QStringLiteral("车辆交验单：出车和收车时车辆的状况、损伤、照片和签名"), handoverSheets},
         {QStringLiteral("服务器数据库的金额、日期和数值按内嵌数据库的规则保存；文本可以用“+”连接"),
          serverChecks},
+        {QStringLiteral("合同号按类别和日期计数，用过的合同号不再重复使用"), contractCounters},
     };
     return steps;
+}
+
+QStringList tablesMadeByUpgrades() {
+    QStringList made;
+    for (const char* name : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"})
+        made << QString::fromUtf8(name);
+    made << QString::fromUtf8(kContractCounterTable);
+    return made;
 }
 
 int currentVersion() {

@@ -87,6 +87,9 @@ UpgradeResult upgradeDatabase(db::Connection& connection);
 // makes none, when one cannot be made (a unique index over values stored twice meanwhile, named).
 QStringList restoreMissingObjects(db::Connection& connection);
 
+// The tables that upgrade steps create: a database of an older version may lack them.
+QStringList tablesMadeByUpgrades();
+
 // The message shown for a database newer than the program.
 QString newerDatabaseText(int stored, int current);
 

@@ -5,11 +5,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <optional>
 
 #include "data/session.h"
 #include "data/sqltext.h"
+#include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
 #include "platform/db/pgdump.h"
+#include "platform/log/log.h"
+#include "schema/upgrade.h"
 
 namespace {
 
@@ -57,6 +61,37 @@ bool readWhole(const QString& path, QByteArray* content, QString* reason) {
     }
     *content = file.readAll();
     return true;
+}
+
+// The schema version of the database a backup holds (0 for one made before versions were recorded), or
+// nothing when the file cannot be read as a backup of this kind; the restore itself then says why.
+std::optional<int> backupVersion(const QString& file, db::EngineKind engine) {
+    const QString versionTable = QString::fromUtf8(db::storage::kSchemaVersionTable);
+    try {
+        if (engine == db::EngineKind::SQLite) {
+            if (!QFileInfo(file).isFile()) return std::nullopt;
+            db::Connection backup;
+            backup.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                        db::quoteConnectionValue(file));
+            return schema::storedVersion(backup);
+        }
+        if (!db::PgDumpReader::looksLikeDump(file)) return std::nullopt;
+        db::PgDumpReader reader(file);
+        bool inVersionTable = false;
+        for (db::PgDumpReader::Item item = reader.next(); item != db::PgDumpReader::Item::End;
+             item = reader.next()) {
+            if (item == db::PgDumpReader::Item::Table) {
+                inVersionTable = reader.table().compare(versionTable, Qt::CaseInsensitive) == 0;
+            } else if (item == db::PgDumpReader::Item::Rows && inVersionTable) {
+                bool ok = false;
+                const int version = QString::fromUtf8(reader.payload().split('\n').value(0)).toInt(&ok);
+                return ok ? std::optional<int>(version) : std::nullopt;
+            }
+        }
+        return 0;
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
 }
 
 // Replaces target by content in one step: the old file stays until the new one is complete.
@@ -176,13 +211,56 @@ bool DataMaintenance::restore() {
     const QString file = session_.files().openFile(
         QStringLiteral("数据还原"), session_.executableDir() + QStringLiteral("backup/"), kAllFiles);
     if (file.isEmpty()) return false;
-    const bool restored = session_.connection().engine() == db::EngineKind::SQLite ? restoreEmbedded(file)
-                                                                                   : restoreServer(file);
-    if (!restored) return false;
+    // A backup of a newer program would lock every workstation out at the next start: it is refused before
+    // anything is replaced. An older one is taken; the next start upgrades it.
+    const db::EngineKind engine = session_.connection().engine();
+    if (const std::optional<int> version = backupVersion(file, engine);
+        version && *version > schema::currentVersion()) {
+        session_.messages().error(restoreRefusedNewerText(*version, schema::currentVersion()));
+        return false;
+    }
+    // The database replaced is kept in backup/ first, so that a wrong restore can be undone with another one.
+    const QString kept = keepReplacedDatabase();
+    if (kept.isEmpty()) return false;
+    const bool restored = engine == db::EngineKind::SQLite ? restoreEmbedded(file) : restoreServer(file);
+    if (!restored) {
+        QFile::remove(kept);  // nothing was replaced
+        return false;
+    }
+    logging::info(QStringLiteral("数据已从") + native(file) + QStringLiteral("还原，还原前的数据库保存为：") +
+                  native(kept));
     restoreSettings(file);
     session_.messages().information(QStringLiteral("数据还原成功，软件将自行关闭，请您重新启动软件！"));
     session_.app().terminate();
     return true;
+}
+
+QString restoreRefusedNewerText(int backup, int current) {
+    return kRestoreFailed + QStringLiteral(
+                                "备份文件的数据库版本（%1）比本程序的版本（%2）新，本程序不能使用这个备份。"
+                                "当前的数据库没有改动，请您安装新版本的程序后再还原！")
+                                .arg(backup)
+                                .arg(current);
+}
+
+QString replacedDatabaseFileName(const QDateTime& when) {
+    return backupDateText(when.date()) + when.toString(QStringLiteral("-hhmmss")) +
+           QStringLiteral("还原前的数据库");
+}
+
+QString DataMaintenance::keepReplacedDatabase() {
+    const QString folder = session_.executableDir() + QStringLiteral("backup");
+    const QString copy = folder + QLatin1Char('/') + replacedDatabaseFileName(session_.clock().now());
+    try {
+        if (!QDir().mkpath(folder)) throw db::DbError(QStringLiteral("无法建立文件夹：") + native(folder));
+        session_.connection().backupTo(copy);
+    } catch (const db::DbError& e) {
+        session_.messages().error(kRestoreFailed +
+                                  QStringLiteral("当前的数据库不能先保存一份副本，没有还原：") + e.message());
+        QFile::remove(copy);
+        return QString();
+    }
+    return copy;
 }
 
 bool DataMaintenance::restoreEmbedded(const QString& file) {
@@ -194,7 +272,7 @@ bool DataMaintenance::restoreEmbedded(const QString& file) {
     try {
         // Checks that the file holds this program's tables, then copies it into the open database in one
         // step; on any failure the current content stays.
-        session_.connection().restoreDatabase(QString(), file);
+        session_.connection().restoreDatabase(QString(), file, schema::tablesMadeByUpgrades());
     } catch (const db::DbError& e) {
         session_.messages().error(kRestoreFailed + e.message());
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,10 @@ class Session;
 QString backupDateText(const QDate& day);          // 2024-03-15
 QString backupFileName(const QDate& day);          // 2024-03-15备份文件
 QString settingsBackupFileName(const QDate& day);  // 2024-03-15sysini
+// The copy of the database a restore replaces: 2024-03-15-093000还原前的数据库.
+QString replacedDatabaseFileName(const QDateTime& when);
+// The refusal of a backup made by a newer program.
+QString restoreRefusedNewerText(int backup, int current);
 
 // The result of writing a backup: done, or the text to show the operator.
 struct BackupOutcome {
@@ -40,8 +45,9 @@ class DataMaintenance {
 
     // "数据备份": asks for a file and writes the backup there. True when it was written.
     bool backup();
-    // "数据还原": asks for a backup, checks that it is a database of this program and puts it in the place of
-    // the current one; the program then ends. The current database stays in use until the restored one is
+    // "数据还原": asks for a backup, checks that it is a database of this program of this version or an
+    // older one (a newer one is refused), keeps the current database as a dated copy in backup/ and puts the
+    // backup in its place; the program then ends. The current database stays in use until the restored one is
     // complete; a cancelled or failed restore leaves the connection as it was. True when restored.
     bool restore();
     // "数据库库配制": after confirmation the next start runs the database configuration; restarts the
@@ -57,6 +63,9 @@ class DataMaintenance {
     void help();
 
   private:
+    // Writes a copy of the open database to backup/ under the date and time and "还原前的数据库"; its path,
+    // or empty when it could not be written (reported).
+    QString keepReplacedDatabase();
     bool restoreEmbedded(const QString& file);
     bool restoreServer(const QString& file);
     // Puts the settings copy of today beside file over the settings file, when there is one.

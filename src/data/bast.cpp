@@ -1,10 +1,8 @@
 #include "bast.h"
 
-#include "data/searchesdlg.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/modalrunner.h"
 #include "platform/ui/services.h"
 
 namespace {
@@ -170,11 +168,5 @@ QString TBast::NextDateSerial(const QString& table, const QString& column, int w
 
 int TBast::ShowQueryDialog(const QString& tables, const QString& fields, int mode, db::Dataset* dataset,
                            const QString& join) {
-    ui::QtModalRunner ownRunner;
-    ui::ModalRunner& runner = modal_ ? *modal_ : ownRunner;
-    Tfrmsearches dialog(*messages_, runner, clock_);
-    dialog.setSource(connection_, tables, fields, mode, dataset, join);
-    dialog.setDialect(StrDelimiter(), DateDelimiter(), TrueLiteral().value_or(QString()),
-                      FalseLiteral().value_or(QString()));
-    return runner.exec(dialog);
+    return queryDialog_ ? queryDialog_(*this, tables, fields, mode, dataset, join) : 0;
 }

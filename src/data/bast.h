@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -10,7 +11,6 @@ class Dataset;
 namespace ui {
 class Clock;
 class MessageService;
-class ModalRunner;
 }  // namespace ui
 
 enum TDBObject { pAccess = 0, pMSSQL = 1 };
@@ -54,14 +54,18 @@ class TBast {
     // of today's numbers in table.column. A failing query throws db::DbError.
     QString NextDateSerial(const QString& table, const QString& column, int width);
 
-    // The runner through which ShowQueryDialog shows its dialog (the session's); without one the dialog runs
-    // its own event loop.
-    void SetModalRunner(ui::ModalRunner* modal) { modal_ = modal; }
+    // The query dialog belongs to the widget toolkit above this component: the session installs it
+    // (installQueryDialog in data/searchesdlg.h). It gets this component, for the connection and the dialect,
+    // and the arguments of ShowQueryDialog.
+    using QueryDialog = std::function<int(TBast& bast, const QString& tables, const QString& fields, int mode,
+                                          db::Dataset* dataset, const QString& join)>;
+    void SetQueryDialog(QueryDialog dialog) { queryDialog_ = std::move(dialog); }
     // Shows the query dialog over tables for dataset. mode 0: fields are the columns left out of the choice;
     // mode 1: fields is the select list and join links the tables. "查询" replaces the dataset's SQL text and
-    // reopens it. Returns the dialog's result.
+    // reopens it. Returns the dialog's result; 0 (rejected) when no dialog is installed.
     int ShowQueryDialog(const QString& tables, const QString& fields, int mode, db::Dataset* dataset,
                         const QString& join);
+    ui::Clock* clock() const { return clock_; }
 
   private:
     bool isAccess() const { return kind_ == pAccess; }
@@ -69,7 +73,7 @@ class TBast {
 
     ui::Clock* clock_;
     ui::MessageService* messages_;
-    ui::ModalRunner* modal_ = nullptr;
+    QueryDialog queryDialog_;
     db::Connection* connection_ = nullptr;
     TDBObject kind_ = pAccess;
     QString dateDelimiter_ = QStringLiteral("#");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTreeWidget>
 #include <cmath>
@@ -145,6 +146,24 @@ double columnWidth(int characters) {
     return std::min(kMaxColumnWidth, characters + 2.0);
 }
 
+constexpr const char* kAmountFormat = "0.00";
+constexpr const char* kCountFormat = "0";
+
+// A text that a list shows as a figure: plain decimal digits, an optional minus and decimals, no leading
+// zero (which would make it a code such as 00041) and no more digits than a double keeps exactly.
+bool isFigure(const QString& text) {
+    static const QRegularExpression figure(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,4})?$"));
+    return figure.match(text).hasMatch();
+}
+
+// A column of codes by its caption (plates, contract, party and ID numbers, phones, postcodes): its digits
+// stay text.
+bool isCodeColumn(const QString& caption) {
+    for (const char* word : {"号", "编码", "代码", "电话", "手机", "邮编", "证件"})
+        if (caption.contains(QString::fromUtf8(word))) return true;
+    return false;
+}
+
 void writeText(lxw_worksheet* sheet, int row, int column, const QString& text, lxw_format* format) {
     const QByteArray utf8 = (text.size() > kMaxCellText ? text.left(kMaxCellText) : text).toUtf8();
     worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
@@ -251,7 +270,9 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
     lxw_worksheet* sheet = book.sheet();
     lxw_format* headerFormat = book.header();
     lxw_format* plain = book.plain();
-    lxw_format* money = book.bordered("0.00");
+    // Amounts (and computed figures) with two decimals, counts as whole numbers.
+    lxw_format* money = book.bordered(kAmountFormat);
+    lxw_format* count = book.bordered(kCountFormat);
     lxw_format* date = book.bordered("yyyy-mm-dd");
     lxw_format* dateTime = book.bordered("yyyy-mm-dd hh:mm:ss");
 
@@ -293,7 +314,7 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
                 case db::FieldType::Integer:
                 case db::FieldType::AutoInc: {
                     const qint64 v = static_cast<qint64>(data.number(r, f));
-                    worksheet_write_number(sheet, sheetRow, col, static_cast<double>(v), plain);
+                    worksheet_write_number(sheet, sheetRow, col, static_cast<double>(v), count);
                     width = digitCount(v);
                     break;
                 }
@@ -309,8 +330,8 @@ void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int las
                         worksheet_write_blank(sheet, sheetRow, col, plain);
                         break;
                     }
-                    worksheet_write_number(sheet, sheetRow, col, v, plain);
-                    width = static_cast<int>(QByteArray::number(v, 'g', 11).size());
+                    worksheet_write_number(sheet, sheetRow, col, v, money);
+                    width = static_cast<int>(QByteArray::number(v, 'f', 2).size());
                     break;
                 }
                 case db::FieldType::Boolean: {
@@ -448,10 +469,37 @@ void TExcelIo::ListViewToExcel(const QStringList& columns, const QList<QStringLi
         const QString path = newWorkbookPath();
         Workbook book(path);
         lxw_worksheet* sheet = book.sheet();
+        // Figures go out as numbers, so that the workbook can add them up: with two decimals in a column
+        // where any figure has decimals (amounts), else as whole numbers (counts). Codes stay text.
+        std::vector<lxw_format*> figureFormats(static_cast<size_t>(columns.size()), nullptr);
+        lxw_format* amount = nullptr;
+        lxw_format* count = nullptr;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (isCodeColumn(columns[c])) continue;
+            bool figures = false, decimals = false;
+            for (const QStringList& cells : rows) {
+                const QString text = cells.value(c).trimmed();
+                if (!isFigure(text)) continue;
+                figures = true;
+                decimals = decimals || text.contains(u'.');
+            }
+            if (!figures) continue;
+            lxw_format*& format = decimals ? amount : count;
+            if (!format) {
+                format = book.format();
+                format_set_num_format(format, decimals ? kAmountFormat : kCountFormat);
+            }
+            figureFormats[static_cast<size_t>(c)] = format;
+        }
         std::vector<int> widths;
         auto put = [&](int row, int column, const QString& text) {
             if (column >= static_cast<int>(widths.size())) widths.resize(column + 1, 0);
-            writeText(sheet, row, column, text, nullptr);
+            lxw_format* figure = row > 0 && column < columns.size() ? figureFormats[column] : nullptr;
+            if (figure && isFigure(text.trimmed()))
+                worksheet_write_number(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                       text.trimmed().toDouble(), figure);
+            else
+                writeText(sheet, row, column, text, nullptr);
             widths[column] = std::max(widths[column], displayWidth(text));
         };
         for (int c = 0; c < columns.size(); ++c) put(0, c, columns[c]);

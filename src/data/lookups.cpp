@@ -45,8 +45,7 @@ bool Lookups::LookupParty(QTreeWidget* list, const QString& number, bool exact, 
     const QString head = QStringLiteral("select * from [") + table + QStringLiteral("] where [") + key;
     db::Dataset query(&session_.connection());
     query.open(exact ? head + QStringLiteral("] =") + s(number)
-                     : head + QStringLiteral("] like ") +
-                           s(QStringLiteral("%") + number + QStringLiteral("%")));
+                     : head + QStringLiteral("] like ") + sqlContains(session_, number));
     if (query.isEmpty()) {
         session_.messages().error(
             member ? QStringLiteral("没有符合该编号的会员存在，请您核准会员编号是否填写正确！")
@@ -97,7 +96,7 @@ bool Lookups::LookupVehicles(QTreeWidget* list, const QString& plates, PlateMatc
         db::Dataset query(&session_.connection());
         if (match == PlateMatch::Contains)
             query.open(QStringLiteral("select * from [车辆档案] where [车牌号] like ") +
-                       s(QStringLiteral("%") + plate.trimmed() + QStringLiteral("%")));
+                       sqlContains(session_, plate.trimmed()));
         else
             query.open(QStringLiteral("select * from [车辆档案] where [车牌号]=") + s(plate));
         if (query.isEmpty()) {
@@ -245,32 +244,67 @@ db::Money Lookups::VehicleDeposit(const QString& plate, db::Dataset& query) {
     return moneyOf(query, QStringLiteral("租车押金"));
 }
 
-QString Lookups::MoneyToChinese(db::Money amount) {
-    static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
-    // Units of the integer places from the units digit upwards; places from 10^12 up repeat the last one.
-    static const QStringList integerUnits = {
-        QStringLiteral("圆"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
-        QStringLiteral("万"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
-        QStringLiteral("亿"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
-    // Units of the decimal places; a fourth decimal repeats "厘".
-    static const QStringList decimalUnits = {QStringLiteral("角"), QStringLiteral("分"), QStringLiteral("厘"),
-                                             QStringLiteral("厘")};
+namespace {
 
-    const bool negative = amount.isNegative();
-    const QString text = (negative ? -amount : amount).toString();
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? text : text.left(point);
-    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+const QString kCapitalDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 
-    QString out = negative ? QStringLiteral("负") : QString();
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        const qsizetype place = whole.size() - 1 - i;
-        out += digits.at(whole.at(i).digitValue());
-        out += integerUnits.at(std::min<qsizetype>(place, integerUnits.size() - 1));
+// A whole number below 10,000 in capital numerals: 1005 -> 壹仟零伍, 1050 -> 壹仟零伍拾. The zeros
+// inside collapse to one 零; zeros at its end are not written.
+QString capitalBelowTenThousand(std::int64_t n) {
+    static const QString units[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"),
+                                    QStringLiteral("仟")};
+    QString out;
+    bool zero = false;
+    for (int place = 3; place >= 0; --place) {
+        std::int64_t power = 1;
+        for (int i = 0; i < place; ++i) power *= 10;
+        const auto digit = static_cast<int>(n / power % 10);
+        if (digit == 0) {
+            zero = !out.isEmpty();
+            continue;
+        }
+        if (zero) out += kCapitalDigits.at(0);
+        zero = false;
+        out += kCapitalDigits.at(digit) + units[place];
     }
-    for (qsizetype i = 0; i < fraction.size(); ++i) {
-        out += digits.at(fraction.at(i).digitValue());
-        out += decimalUnits.at(std::min<qsizetype>(i, decimalUnits.size() - 1));
+    return out;
+}
+
+// A whole number above zero in capital numerals, in sections of 亿 and 万: 100010000 -> 壹亿零壹万. A
+// section that starts with zeros after a higher one gets one 零.
+QString capitalWhole(std::int64_t n) {
+    static constexpr std::int64_t kWan = 10000;
+    static constexpr std::int64_t kYi = kWan * kWan;
+    if (n < kWan) return capitalBelowTenThousand(n);
+    const bool yi = n >= kYi;
+    const std::int64_t section = yi ? kYi : kWan;
+    const std::int64_t high = n / section;
+    const std::int64_t low = n % section;
+    QString out = capitalWhole(high) + (yi ? QStringLiteral("亿") : QStringLiteral("万"));
+    if (low == 0) return out;
+    if (low < section / 10) out += kCapitalDigits.at(0);
+    return out + capitalWhole(low);
+}
+
+}  // namespace
+
+QString Lookups::MoneyToChinese(db::Money amount) {
+    const bool negative = amount.isNegative();
+    // Rounded to the fen, half away from zero: receipts show yuan, jiao and fen.
+    const std::int64_t units = negative ? -amount.units() : amount.units();
+    const std::int64_t fen = (units + 50) / 100;
+    const std::int64_t whole = fen / 100;
+    const auto jiao = static_cast<int>(fen / 10 % 10);
+    const auto cents = static_cast<int>(fen % 10);
+
+    QString out = negative && fen != 0 ? QStringLiteral("负") : QString();
+    if (jiao == 0 && cents == 0)
+        return out + (whole == 0 ? QStringLiteral("零") : capitalWhole(whole)) + QStringLiteral("圆整");
+    if (whole > 0) out += capitalWhole(whole) + QStringLiteral("圆");
+    if (jiao > 0) out += kCapitalDigits.at(jiao) + QStringLiteral("角");
+    if (cents > 0) {
+        if (jiao == 0 && whole > 0) out += kCapitalDigits.at(0);
+        out += kCapitalDigits.at(cents) + QStringLiteral("分");
     }
     return out;
 }

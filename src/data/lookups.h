@@ -98,8 +98,10 @@ class Lookups {
     // 租车押金 of the vehicle (0 when null or unknown), read into query.
     db::Money VehicleDeposit(const QString& plate, db::Dataset& query);
 
-    // The amount in capital numerals, each digit followed by the unit of its place, zeros kept:
-    // 123.45 -> 壹佰贰拾叁圆肆角伍分, 100 -> 壹佰零拾零圆. A negative amount is written with "负" in front.
+    // The amount in capital numerals as financial documents write it, rounded to the fen: zeros collapse
+    // to one 零 (1005 -> 壹仟零伍圆整, 100010000 -> 壹亿零壹万圆整), 整 ends an amount without 角 and 分,
+    // a zero 角 before 分 is 零 (10.01 -> 壹拾圆零壹分), and an amount below one yuan has no 圆 (0.05 ->
+    // 伍分). A negative amount is written with "负" in front.
     static QString MoneyToChinese(db::Money amount);
 
     // 备注 of the rental; the empty text when there is no such rental. A remark that cannot be read throws

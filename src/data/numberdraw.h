@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -54,4 +55,21 @@ class NumberDraw {
     QString table_;
     QString column_;
     Draw draw_;
+};
+
+// The contract numbers of rentals and reservations: the day (yyyyMMdd) and a counter of five digits or more,
+// drawn from the counters kept in the database (table 合同编号计数, one per kind and day). A number once
+// drawn is never drawn again for its kind, whether its row is then deleted, cancelled, turned into a rental
+// or never stored. The counter is advanced in the caller's transaction: two workstations never draw the same
+// number (the second waits for the first one's transaction), and a save that is rolled back leaves no trace
+// in the counter (its number may be drawn again, as nothing holds it).
+class ContractNumbers {
+  public:
+    // kind: 车辆出租 or 车辆预租 (schema::contractNumberKinds). Throws db::DbError.
+    static QString draw(db::Connection& connection, const QString& kind, const QDate& day, int width = 5);
+    // After number was found stored already (by a path that passed the counter by): moves the counter of its
+    // kind and day up to it, so that the next draw follows it.
+    static void catchUp(db::Connection& connection, const QString& kind, const QString& number);
+    // The largest counter of kind and day that the tables holding such numbers hold; 0 for none.
+    static qint64 largestStored(db::Connection& connection, const QString& kind, const QDate& day);
 };

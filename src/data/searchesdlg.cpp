@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "data/bast.h"
 #include "data/sqltext.h"
 #include "data/valuelistdlg.h"
 #include "platform/db/connection.h"
@@ -600,7 +601,7 @@ std::optional<QString> Tfrmsearches::rowCondition(int row) {
     QString literal;
     switch (classOf(entry.type)) {
         case ValueClass::Text:
-            literal = sqlString(strDelim_, word == kLike ? "%" + value + "%" : value);
+            literal = word == kLike ? sqlContains(strDelim_, value) : sqlString(strDelim_, value);
             break;
         case ValueClass::Boolean:
             literal = value == kYes ? trueLiteral_ : falseLiteral_;
@@ -704,4 +705,17 @@ void Tfrmsearches::BitBtn1Click() {
 
 void Tfrmsearches::BitBtn2Click() {
     reject();
+}
+
+void installQueryDialog(TBast& bast, ui::MessageService& messages, ui::ModalRunner* modal) {
+    bast.SetQueryDialog([&messages, modal](TBast& b, const QString& tables, const QString& fields, int mode,
+                                           db::Dataset* dataset, const QString& join) {
+        ui::QtModalRunner ownRunner;
+        ui::ModalRunner& runner = modal ? *modal : ownRunner;
+        Tfrmsearches dialog(messages, runner, b.clock());
+        dialog.setSource(b.AdoConnection(), tables, fields, mode, dataset, join);
+        dialog.setDialect(b.StrDelimiter(), b.DateDelimiter(), b.TrueLiteral().value_or(QString()),
+                          b.FalseLiteral().value_or(QString()));
+        return runner.exec(dialog);
+    });
 }

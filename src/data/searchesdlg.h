@@ -152,3 +152,8 @@ class Tfrmsearches : public QDialog {
     int editRow_ = -1;
     bool loadingEditor_ = false;
 };
+
+class TBast;
+// Makes bast's ShowQueryDialog show Tfrmsearches through modal (its own event loop when null), handing it the
+// connection, the dialect's delimiters and literals of bast and the clock.
+void installQueryDialog(TBast& bast, ui::MessageService& messages, ui::ModalRunner* modal);

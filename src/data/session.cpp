@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "data/searchesdlg.h"
+#include "data/sqltext.h"
 #include "data/startup.h"
 #include "platform/db/dberror.h"
 
@@ -36,7 +38,7 @@ Session::Session(Services services, const QString& executableDir)
           std::make_unique<TExcelIo>(services_.messages.get(), services_.files.get(), services_.shell.get())),
       operatorRow_(std::make_unique<db::Dataset>(connection_.get())) {
     bast_->SetAdoConnection(connection_.get());
-    bast_->SetModalRunner(services_.modal.get());
+    installQueryDialog(*bast_, *services_.messages, services_.modal.get());
     excelIo_->SetExcelConection(connection_.get());
 }
 
@@ -70,4 +72,21 @@ bool runReportingFailures(Session& session, const std::function<void()>& action)
         session.messages().error(QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+// The session's overloads of the literal writers (data/sqltext.h), with the delimiters start-up gave it.
+QString sqlString(const Session& session, const QString& value) {
+    return sqlString(session.StrDelim, value);
+}
+
+QString sqlContains(const Session& session, const QString& value) {
+    return sqlContains(session.StrDelim, value);
+}
+
+QString sqlDate(const Session& session, const QDate& day) {
+    return sqlDate(session.DateDelim, day);
+}
+
+QString sqlDate(const Session& session, const QString& dayText) {
+    return sqlDate(session.DateDelim, dayText);
 }

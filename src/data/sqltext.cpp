@@ -1,7 +1,5 @@
 #include "data/sqltext.h"
 
-#include "data/session.h"
-
 QString sqlString(const QString& delimiter, const QString& value) {
     if (delimiter.isEmpty()) return value;
     QString doubled = value;
@@ -9,8 +7,16 @@ QString sqlString(const QString& delimiter, const QString& value) {
     return delimiter + doubled + delimiter;
 }
 
-QString sqlString(const Session& session, const QString& value) {
-    return sqlString(session.StrDelim, value);
+QString sqlContains(const QString& delimiter, const QString& value) {
+    static const QChar escape = u'\\';
+    QString pattern;
+    pattern.reserve(value.size() + 2);
+    for (const QChar c : value) {
+        if (c == escape || c == u'%' || c == u'_') pattern += escape;
+        pattern += c;
+    }
+    return sqlString(delimiter, u'%' + pattern + u'%') + QStringLiteral(" escape ") +
+           sqlString(delimiter, QString(escape));
 }
 
 QString sqlDate(const QString& delimiter, const QDate& day) {
@@ -19,12 +25,4 @@ QString sqlDate(const QString& delimiter, const QDate& day) {
 
 QString sqlDate(const QString& delimiter, const QString& dayText) {
     return sqlString(delimiter, dayText);
-}
-
-QString sqlDate(const Session& session, const QDate& day) {
-    return sqlDate(session.DateDelim, day);
-}
-
-QString sqlDate(const Session& session, const QString& dayText) {
-    return sqlDate(session.DateDelim, dayText);
 }

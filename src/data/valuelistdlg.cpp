@@ -86,7 +86,7 @@ QString Tfrmvaluelist::valueSql() const {
     const QString j = join_.isEmpty() ? QString() : join_ + " and ";
     const QString filter = Edit1->text().trimmed();
     const QString head = "select distinct " + c + " from " + tables_ + " where " + j + c;
-    if (!filter.isEmpty()) return head + " like " + sqlString(strDelim_, "%" + filter + "%");
+    if (!filter.isEmpty()) return head + " like " + sqlContains(strDelim_, filter);
     return head + "<>" + strDelim_ + strDelim_;
 }
 

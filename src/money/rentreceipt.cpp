@@ -64,7 +64,7 @@ bool fill(Session& session, report::FixedForm& form, const ReceiptPart& part, co
     form.setField(QStringLiteral("编号") + suffix, part.contract);
     form.setField(QStringLiteral("交来") + suffix, part.plates + part.item);
     form.setField(QStringLiteral("金额") + suffix, QStringLiteral("￥") + text + QStringLiteral("元"));
-    form.setField(QStringLiteral("大写") + suffix, Lookups::MoneyToChinese(amount) + QStringLiteral("整"));
+    form.setField(QStringLiteral("大写") + suffix, Lookups::MoneyToChinese(amount));
     form.setField(QStringLiteral("小写") + suffix, text);
     form.setField(QStringLiteral("收款人") + suffix, session.OperatorName);
     return true;

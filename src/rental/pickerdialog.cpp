@@ -75,7 +75,7 @@ bool PickerDialog::hasCurrent() const {
 }
 
 QString PickerDialog::like(const QString& value) const {
-    return sqlString(session_, QStringLiteral("%") + value + QStringLiteral("%"));
+    return sqlContains(session_, value);
 }
 
 void PickerDialog::ExitClick() {

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "data/lookups.h"
+#include "data/numberdraw.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/connection.h"
@@ -191,13 +192,15 @@ QString saveWithNextNumber(Session& session, const QString& table, const std::fu
         try {
             db::Transaction transaction(session.connection());
             if (before) before();
-            number = session.bast().NextDateSerial(table, QStringLiteral("合同号"), 5);
+            number = ContractNumbers::draw(session.connection(), table, session.clock().today());
             write(number);
             transaction.commit();
             return number;
         } catch (const db::DbError&) {
-            // Rolled back. Only a number that another workstation stored meanwhile is drawn again.
+            // Rolled back. A number stored already (by a path that passed the counter by) moves the counter
+            // past it and the save draws again; any other failure is the caller's.
             if (number.isEmpty() || draw >= kNumberDraws || !numberStored(session, table, number)) throw;
+            ContractNumbers::catchUp(session.connection(), table, number);
         }
     }
 }

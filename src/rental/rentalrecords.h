@@ -131,11 +131,12 @@ class VehicleStatuses {
     Session& session_;
 };
 
-// Runs a save that draws the day's next contract number of table.合同号 (yyyyMMdd and a five-digit counter)
-// as one transaction: `before` runs first (the checked vehicle updates, which also make concurrent saves of
-// the same vehicles wait for each other), then the number is drawn and `write` stores the rows with it. When
-// another workstation stored the same number meanwhile (the unique index refuses it), everything is rolled
-// back and run again with the next number, so the operator never sees the clash. Returns the stored number.
+// Runs a save that draws the day's next contract number of table.合同号 (yyyyMMdd and a five-digit counter,
+// from the counter of its kind: ContractNumbers) as one transaction: `before` runs first (the checked vehicle
+// updates, which also make concurrent saves of the same vehicles wait for each other), then the number is
+// drawn and `write` stores the rows with it. Should the number be stored already (the unique index refuses
+// it), everything is rolled back, the counter moved past it and the save run again, so the operator never
+// sees the clash. Returns the stored number.
 // Exceptions of before and write (db::DbError, VehicleTaken, ...) roll back and propagate.
 QString saveWithNextNumber(Session& session, const QString& table, const std::function<void()>& before,
                            const std::function<void(const QString& number)>& write);

@@ -11,6 +11,7 @@
 #include "platform/db/pgdump.h"
 #include "runtimedir.h"
 #include "schema/schema.h"
+#include "schema/upgrade.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
 
@@ -233,6 +234,72 @@ TEST_P(Maintenance, RestoreBringsBackExactlyTheBackupAndRefusesAnythingElse) {
     EXPECT_EQ(rowCount(connection, QStringLiteral("额外收支")), 3);
 }
 
+// A backup made by a newer program is refused before anything is replaced; one made before versions were
+// recorded is taken (the next start upgrades it). The database a restore replaces is kept in backup/, and
+// restoring that copy undoes the restore.
+TEST_P(Maintenance, RestoreChecksTheBackupsVersionAndKeepsTheReplacedDatabase) {
+    MaintenanceRig rig(GetParam());
+    rig.session.connection().open(restoreTarget(rig));
+    db::Connection& connection = rig.session.connection();
+    const int current = schema::currentVersion();
+    const QString versionTable = QString::fromUtf8(db::storage::kSchemaVersionTable);
+    addIncome(connection, QStringLiteral("现在的"), QStringLiteral("10"));
+    const QStringList now = snapshot(connection);
+
+    const QString newer = rig.backupFolder() + QStringLiteral("/newer");
+    connection.executeNative(QStringLiteral("update ") + versionTable + QStringLiteral(" set 版本=") +
+                             QString::number(current + 1));
+    connection.backupTo(newer);
+    // The version before the last step, without the table that step brings.
+    const QString older = rig.backupFolder() + QStringLiteral("/older");
+    const QString counters = QString::fromUtf8(schema::kContractCounterTable);
+    connection.executeNative(QStringLiteral("update ") + versionTable + QStringLiteral(" set 版本=") +
+                             QString::number(current - 1));
+    connection.executeNative(QStringLiteral("drop table ") + counters);
+    addIncome(connection, QStringLiteral("旧备份的"), QStringLiteral("1"));
+    connection.backupTo(older);
+    connection.execute(QStringLiteral("delete from 额外收支 where 金额=1"));
+    for (const QString& statement : schema::createTableStatements(counters, connection.engine()))
+        connection.executeNative(statement);
+    connection.executeNative(QStringLiteral("update ") + versionTable + QStringLiteral(" set 版本=") +
+                             QString::number(current));
+    ASSERT_EQ(snapshot(connection), now);
+
+    rig.fakes.files->answer(newer);
+    EXPECT_FALSE(rig.maintenance.restore());
+    EXPECT_EQ(rig.fakes.messages->texts(), QStringList{restoreRefusedNewerText(current + 1, current)});
+    EXPECT_EQ(rig.fakes.messages->last().kind, ui::MessageKind::Error);
+    EXPECT_FALSE(rig.fakes.app->terminated());
+    EXPECT_EQ(snapshot(connection), now);
+    EXPECT_EQ(schema::storedVersion(connection), current);
+    EXPECT_EQ(QDir(rig.backupFolder()).entryList(QDir::Files), QStringList({"newer", "older"}));
+
+    rig.fakes.messages->clear();
+    rig.fakes.files->answer(older);
+    ASSERT_TRUE(rig.maintenance.restore()) << rig.fakes.messages->texts().join(u'|').toStdString();
+    EXPECT_EQ(rows(connection, QStringLiteral("额外收支"), QStringLiteral("id")).size(), 2);
+    EXPECT_EQ(schema::storedVersion(connection), current - 1);
+    EXPECT_FALSE(connection.hasTable(counters));
+    const QString kept = rig.backupFolder() + QLatin1Char('/') +
+                         replacedDatabaseFileName(QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)));
+    EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("2024-03-15-103000还原前的数据库"));
+    ASSERT_TRUE(QFileInfo::exists(kept));
+
+    // Undone with the copy kept.
+    rig.fakes.clock->set(QDateTime(QDate(2024, 3, 15), QTime(10, 31, 0)));
+    rig.fakes.files->answer(kept);
+    ASSERT_TRUE(rig.maintenance.restore()) << rig.fakes.messages->texts().join(u'|').toStdString();
+    EXPECT_EQ(snapshot(connection), now);
+    EXPECT_EQ(schema::storedVersion(connection), current);
+
+    // The older database is brought up to date by the next start.
+    rig.fakes.files->answer(older);
+    rig.fakes.clock->set(QDateTime(QDate(2024, 3, 15), QTime(10, 32, 0)));
+    ASSERT_TRUE(rig.maintenance.restore());
+    EXPECT_EQ(schema::upgradeDatabase(connection).to, current);
+    EXPECT_EQ(schema::storedVersion(connection), current);
+}
+
 // A restore from a backup of an earlier day leaves the current settings in place.
 TEST(MaintenanceCommands, RestoreWithoutTodaysSettingsCopyKeepsTheSettings) {
     TestDatabase database(db::EngineKind::SQLite);
@@ -346,8 +413,13 @@ TEST_P(Maintenance, InitializeSystemEmptiesEveryTableAllOrNothing) {
     EXPECT_EQ(shown[2].kind, ui::MessageKind::Information);
     EXPECT_EQ(shown[2].caption, kSystemCaption);
     EXPECT_EQ(shown[2].text, QStringLiteral("系统初始化完毕!"));
+    // The contract number counters stay: a number once issued is not issued again after the initialisation.
     for (const schema::Table& table : schema::tables())
-        EXPECT_EQ(rowCount(connection, table.name), table.name == QStringLiteral("管理员") ? 1 : 0)
+        EXPECT_EQ(rowCount(connection, table.name),
+                  table.name == QStringLiteral("管理员") ||
+                          table.name == QString::fromUtf8(schema::kContractCounterTable)
+                      ? 1
+                      : 0)
             << table.name.toStdString();
 
     db::Dataset first(&connection);

@@ -176,6 +176,26 @@ TEST_P(ExcelIoTest, TitledSheetKeepsTypesFormatsAndWidths) {
     EXPECT_GE(sheet.width("D"), 19);
 }
 
+// Figures a query computes (sums, counts) go out as numbers formatted as amounts and counts.
+TEST_P(ExcelIoTest, ComputedFiguresAreNumbersWithTheirFormats) {
+    addRental("2007030800001", "00041", "1234.5", "2008-05-01 09:30:00", "2008-05-01", true, QString());
+    addRental("2007030800002", "00041", "300", "2008-05-02 00:00:00", "2008-05-02", false, QString());
+    excel_.ExportSQL(
+        &conn(),
+        "select [客户编号], count(*) as 次数, sum([押金]) as 押金合计, sum([押金])/2 as 一半 from "
+        "[车辆出租] group by [客户编号]");
+    const Sheet sheet = readSheet(excel_.lastWorkbook());
+    EXPECT_EQ(sheet.type("A2"), "s");
+    EXPECT_EQ(sheet.value("B2").toDouble(), 2);
+    EXPECT_EQ(sheet.cell("B2")["fmt"].toString(), QStringLiteral("0"));
+    EXPECT_EQ(sheet.value("C2").toDouble(), 1534.5);
+    EXPECT_EQ(sheet.value("D2").toDouble(), 767.25);
+    for (const char* ref : {"C2", "D2"}) {
+        EXPECT_EQ(sheet.type(ref), "n") << ref;
+        EXPECT_EQ(sheet.cell(ref)["fmt"].toString(), QStringLiteral("0.00")) << ref;
+    }
+}
+
 TEST_P(ExcelIoTest, NextExportForgetsTitleAndLeftOutFields) {
     addRental("2007030800001", "00041", "10", "2008-05-01 09:30:00", "2008-05-01", false, QString());
     excel_.Caption = QStringLiteral("第一次");
@@ -295,6 +315,36 @@ TEST(ExcelIoText, ColumnNamesAndWidths) {
         EXPECT_EQ(TExcelIo::displayWidth(text), width) << text.toStdString();
 }
 
+// Amounts and counts of a list go out as numbers that the workbook can add up, amounts with two decimals and
+// counts whole; codes (plates, contract, party, phone and ID numbers) and labels stay text.
+TEST(ExcelIoListView, FiguresAsNumbersCodesAsText) {
+    QTemporaryDir dir;
+    FakeServices fakes;
+    TExcelIo excel(fakes.messages.get(), fakes.files.get(), fakes.shell.get());
+    excel.setWorkbookDirectory(dir.path());
+    excel.ListViewToExcel(
+        {"车牌号", "合同号", "客户编号", "联系电话", "证件号码", "租金", "次数", "备注"},
+        {{"京A12345", "2007030800001", "10041", "13800138000", "110101198001010011", "300.00", "2", "07"},
+         {"京B00001", "2007030800002", "00007", "010-1", "", "1200.50", "10", "-"},
+         {"合计:", "", "", "", "", "1500.50", "12", ""}});
+    const Sheet sheet = readSheet(excel.lastWorkbook());
+    for (const char* ref : {"A2", "B2", "C2", "C3", "D2", "E2", "H2", "A4"})
+        EXPECT_EQ(sheet.type(ref), "s") << ref;
+    EXPECT_EQ(sheet.value("B2").toString(), QStringLiteral("2007030800001"));
+    EXPECT_EQ(sheet.value("C3").toString(), QStringLiteral("00007"));
+    EXPECT_EQ(sheet.value("H2").toString(), QStringLiteral("07"));
+    double rent = 0;
+    for (const char* ref : {"F2", "F3"}) {
+        EXPECT_EQ(sheet.type(ref), "n") << ref;
+        EXPECT_EQ(sheet.cell(ref)["fmt"].toString(), QStringLiteral("0.00")) << ref;
+        rent += sheet.value(ref).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(rent, sheet.value("F4").toDouble());
+    EXPECT_EQ(sheet.value("G3").toDouble(), 10);
+    EXPECT_EQ(sheet.type("G3"), "n");
+    EXPECT_EQ(sheet.cell("G3")["fmt"].toString(), QStringLiteral("0"));
+}
+
 TEST(ExcelIoListView, RowsAsTextAndMessages) {
     QTemporaryDir dir;
     FakeServices fakes;
@@ -319,7 +369,7 @@ TEST(ExcelIoListView, RowsAsTextAndMessages) {
     EXPECT_EQ(sheet.value("A2").toString(), QStringLiteral("京A12345"));
     EXPECT_EQ(sheet.value("C2").toString(), QStringLiteral("00041"));
     EXPECT_EQ(sheet.type("C2"), "s");
-    EXPECT_EQ(sheet.value("B3").toString(), QStringLiteral("1200.5"));
+    EXPECT_EQ(sheet.value("B3").toDouble(), 1200.5);
     EXPECT_EQ(sheet.maxRow, 3);
     EXPECT_GE(sheet.width("A"), 9);
 

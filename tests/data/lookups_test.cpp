@@ -29,23 +29,41 @@ QStringList captions(const QTreeWidget& list) {
     return out;
 }
 
-TEST(MoneyToChinese, DigitsWithTheUnitOfTheirPlace) {
+TEST(MoneyToChinese, FinancialFormWithCollapsedZeros) {
     struct Case {
         const char* amount;
         QString text;
     };
     const Case cases[] = {
-        {"5", QStringLiteral("伍圆")},
-        {"0.5", QStringLiteral("零圆伍角")},
-        {"0", QStringLiteral("零圆")},
-        {"100", QStringLiteral("壹佰零拾零圆")},
+        {"0", QStringLiteral("零圆整")},
+        {"5", QStringLiteral("伍圆整")},
+        {"10", QStringLiteral("壹拾圆整")},
+        {"300", QStringLiteral("叁佰圆整")},
+        {"900", QStringLiteral("玖佰圆整")},
+        {"1005", QStringLiteral("壹仟零伍圆整")},
+        {"1050", QStringLiteral("壹仟零伍拾圆整")},
+        {"101", QStringLiteral("壹佰零壹圆整")},
+        {"10050.50", QStringLiteral("壹万零伍拾圆伍角")},
+        {"110000", QStringLiteral("壹拾壹万圆整")},
+        {"10000001", QStringLiteral("壹仟万零壹圆整")},
+        {"100000000", QStringLiteral("壹亿圆整")},
+        {"100010000", QStringLiteral("壹亿零壹万圆整")},
+        {"110000000", QStringLiteral("壹亿壹仟万圆整")},
+        {"1000000000000", QStringLiteral("壹万亿圆整")},
+        {"987654321098.7", QStringLiteral("玖仟捌佰柒拾陆亿伍仟肆佰叁拾贰万壹仟零玖拾捌圆柒角")},
+        // Below one yuan: no 圆; 角 and 分 end without 整.
+        {"0.05", QStringLiteral("伍分")},
+        {"0.5", QStringLiteral("伍角")},
+        {"0.55", QStringLiteral("伍角伍分")},
+        {"1.20", QStringLiteral("壹圆贰角")},
         {"123.45", QStringLiteral("壹佰贰拾叁圆肆角伍分")},
-        {"10.005", QStringLiteral("壹拾零圆零角零分伍厘")},
-        {"987654321098.7", QStringLiteral("玖仟捌佰柒拾陆亿伍仟肆佰叁拾贰万壹仟零佰玖拾捌圆柒角")},
-        // Places beyond the table repeat the unit next to them.
-        {"1000000000000", QStringLiteral("壹仟零仟零佰零拾零亿零仟零佰零拾零万零仟零佰零拾零圆")},
-        {"0.0001", QStringLiteral("零圆零角零分零厘壹厘")},
-        {"-5", QStringLiteral("负伍圆")},
+        // A zero 角 between 圆 and 分 is written.
+        {"10.01", QStringLiteral("壹拾圆零壹分")},
+        {"300.09", QStringLiteral("叁佰圆零玖分")},
+        // Rounded to the fen.
+        {"10.005", QStringLiteral("壹拾圆零壹分")},
+        {"0.0001", QStringLiteral("零圆整")},
+        {"-5", QStringLiteral("负伍圆整")},
     };
     for (const Case& c : cases) EXPECT_EQ(Lookups::MoneyToChinese(yuan(c.amount)), c.text) << c.amount;
 }
@@ -255,6 +273,28 @@ TEST_P(LookupsTest, PartyByNumberWithBlacklist) {
     EXPECT_EQ(row->text(2), QStringLiteral("男"));
     EXPECT_EQ(row->text(3), QStringLiteral("身份证"));
     EXPECT_EQ(row->text(4), QStringLiteral("110101198001010011"));
+}
+
+// A % or _ in the typed number or plate is matched as itself, not as a pattern that finds other rows.
+TEST_P(LookupsTest, TypedWildcardsMatchThemselves) {
+    party(QStringLiteral("会员档案"), QStringLiteral("会员编号"), QStringLiteral("M001"),
+          QStringLiteral("张三"), false);
+    party(QStringLiteral("会员档案"), QStringLiteral("会员编号"), QStringLiteral("M_%1"),
+          QStringLiteral("李四"), false);
+    vehicle(QStringLiteral("京A1"), QStringLiteral("待租"));
+    QTreeWidget list;
+    EXPECT_TRUE(lookups->LookupParty(&list, QStringLiteral("M_0"), false, true));
+    EXPECT_EQ(fakes.messages->texts(),
+              QStringList{QStringLiteral("没有符合该编号的会员存在，请您核准会员编号是否填写正确！")});
+    EXPECT_TRUE(lookups->LookupParty(&list, QStringLiteral("_%"), false, true));
+    EXPECT_EQ(captions(list), QStringList{QStringLiteral("M_%1")});
+
+    fakes.messages->clear();
+    list.clear();
+    for (const QString& plate : {QStringLiteral("京%1"), QStringLiteral("京_1")})
+        EXPECT_TRUE(lookups->LookupVehicles(&list, plate, true)) << plate.toStdString();
+    EXPECT_TRUE(list.topLevelItemCount() == 0);
+    EXPECT_EQ(fakes.messages->texts().size(), 2);
 }
 
 TEST_P(LookupsTest, VehiclesByPlateList) {

@@ -11,6 +11,7 @@
 
 #include "data/bast.h"
 #include "data/searchesdlg.h"
+#include "data/sqltext.h"
 #include "data/valuelistdlg.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datebox.h"
@@ -30,7 +31,7 @@ class SearchesTest : public EngineTest {
         bast = std::make_unique<TBast>(fakes.clock.get(), fakes.messages.get());
         bast->SetAdoConnection(&conn());
         bast->SetDBObject(isSqlite() ? pAccess : pMSSQL);
-        bast->SetModalRunner(fakes.modal.get());
+        installQueryDialog(*bast, *fakes.messages, fakes.modal.get());
         list = std::make_unique<db::Dataset>(&conn());
     }
     void TearDown() override {
@@ -48,7 +49,7 @@ class SearchesTest : public EngineTest {
         conn().execute(head + s("2007030800002") + "," + d("2024-03-10") + ",250.5,0," + falseLiteral() +
                        ",null)");
         conn().execute(head + s(kQuoted) + "," + d("2024-03-20") + ",-30,0," + falseLiteral() + "," +
-                       s("闯红灯") + ")");
+                       s("闯红灯(罚50%)") + ")");
         list->open(kOriginal);
     }
 
@@ -120,6 +121,7 @@ void addCondition(Tfrmsearches& dialog, const QString& column, const QString& wo
 class SearchesConditionTest : public SearchesTest {
   public:
     QString str(const QString& v) const { return s(v); }
+    QString contains(const QString& v) const { return sqlContains(isSqlite() ? "\"" : "'", v); }
     QString day(const QString& v) const { return d(v); }
     QString yes() const { return trueLiteral(); }
     QString no() const { return falseLiteral(); }
@@ -138,8 +140,17 @@ TEST_P(SearchesConditionTest, EveryValueClassAndOperatorBuildsItsSqlAndFindsItsR
         {"合同编号",
          "近似",
          "0800",
-         [](const T& t) { return " 合同编号 like " + t.str("%0800%"); },
+         [](const T& t) { return " 合同编号 like " + t.contains("0800"); },
          {one, two}},
+        // A % or _ typed is matched as itself, not as a pattern.
+        {"合同编号", "近似", "0%0", [](const T& t) { return " 合同编号 like " + t.contains("0%0"); }, {}},
+        {"合同编号", "近似", "3_8", [](const T& t) { return " 合同编号 like " + t.contains("3_8"); }, {}},
+        {"扣除原因", "近似", "灯_", [](const T& t) { return " 扣除原因 like " + t.contains("灯_"); }, {}},
+        {"扣除原因",
+         "近似",
+         "50%)",
+         [](const T& t) { return " 扣除原因 like " + t.contains("50%)"); },
+         {kQuoted}},
         {"合同编号",
          "等于",
          kQuoted,
@@ -148,7 +159,7 @@ TEST_P(SearchesConditionTest, EveryValueClassAndOperatorBuildsItsSqlAndFindsItsR
         {"合同编号",
          "近似",
          "'B\"",
-         [](const T& t) { return " 合同编号 like " + t.str("%'B\"%"); },
+         [](const T& t) { return " 合同编号 like " + t.contains("'B\""); },
          {kQuoted}},
         {"合同编号", "大于", one, [=](const T& t) { return " 合同编号>" + t.str(one); }, {two, kQuoted}},
         {"合同编号", "小于", two, [=](const T& t) { return " 合同编号<" + t.str(two); }, {one}},
@@ -213,7 +224,7 @@ TEST_P(SearchesConditionTest, RowsJoinedByConnectivesInGridOrder) {
         dialog.BitBtn1Click();
     });
     EXPECT_EQ(list->sql(), "select * from 违章押金 where  已处理=" + no() +
-                               " and  交纳金额>0 or  合同编号 like " + str("%0001%"));
+                               " and  交纳金额>0 or  合同编号 like " + contains("0001"));
     EXPECT_EQ(contracts(), QStringList({"2007030800001", "2007030800002"}));
 }
 
@@ -396,7 +407,7 @@ TEST_P(SearchesConditionTest, ValueListButtonPutsTheChosenValueIntoTheCondition)
             values.BitBtn1Click();
         });
         dialog.EditButtonClick();
-        EXPECT_EQ(dialog.cells(4, 1), "闯红灯");
+        EXPECT_EQ(dialog.cells(4, 1), "闯红灯(罚50%)");
         dialog.BitBtn1Click();
     });
     ASSERT_EQ(list->recordCount(), 1);

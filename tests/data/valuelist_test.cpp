@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include "data/sqltext.h"
 #include "data/valuelistdlg.h"
 #include "platform/db/dataset.h"
 #include "support/fakes.h"
@@ -76,7 +77,12 @@ TEST_P(ValueListTest, FilterMatchesAnywhereAndIsQuoted) {
         dialog->valueSql(),
         "select distinct " + QString(isSqlite() ? "iif(isnull(车牌号),\"\",车牌号)" : "isnull(车牌号,'')") +
             " from 车辆档案 where " + (isSqlite() ? "iif(isnull(车牌号),\"\",车牌号)" : "isnull(车牌号,'')") +
-            " like " + s("%A00%"));
+            " like " + sqlContains(isSqlite() ? "\"" : "'", "A00"));
+    // A % or _ typed is matched as itself.
+    for (const QString filter : {"A_0", "%", "_"}) {
+        dialog->Edit1->setText(filter);
+        EXPECT_TRUE(rows(*dialog).isEmpty()) << filter.toStdString();
+    }
     for (const QString filter : {"'", "\"", "'9\""}) {
         dialog->Edit1->setText(filter);
         EXPECT_EQ(rows(*dialog), QStringList{"沪B'9\""}) << filter.toStdString();

@@ -129,7 +129,7 @@ TEST_P(PaymentTest, SettlesWithAWriteOffFreesTheVehiclesAndPrintsWhatWasStored) 
     EXPECT_EQ(job.fields.value("编号"), QStringLiteral("2024031000001"));
     EXPECT_EQ(job.fields.value("交来"), QStringLiteral("京A1001/租金"));
     EXPECT_EQ(job.fields.value("金额"), QStringLiteral("￥450元"));
-    EXPECT_EQ(job.fields.value("大写"), QStringLiteral("肆佰伍拾零圆整"));
+    EXPECT_EQ(job.fields.value("大写"), QStringLiteral("肆佰伍拾圆整"));
     EXPECT_EQ(job.fields.value("小写"), QStringLiteral("450"));
     EXPECT_EQ(job.fields.value("收款人"), QStringLiteral("张会计"));
     EXPECT_EQ(job.fields.value("年") + job.fields.value("月") + job.fields.value("日"),
@@ -425,7 +425,7 @@ TEST_P(PaymentTest, TakesTheViolationDepositWithTheSettlement) {
     EXPECT_TRUE(job.hiddenGroups.isEmpty());
     EXPECT_EQ(job.fields.value("交来2"), QStringLiteral("京A1001/京A1002/违章押金"));
     EXPECT_EQ(job.fields.value("金额2"), QStringLiteral("￥800.5元"));
-    EXPECT_EQ(job.fields.value("大写2"), QStringLiteral("捌佰零拾零圆伍角整"));
+    EXPECT_EQ(job.fields.value("大写2"), QStringLiteral("捌佰圆伍角"));
 
     // Unticked: no deposit row, a one-part receipt.
     Rental second;

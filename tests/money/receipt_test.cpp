@@ -62,8 +62,8 @@ TEST_P(ReceiptTest, PrintsTheFixedTextsAndTheFieldsOfBothHalves) {
     auto form = money::RentReceipt::build(*session, rent, deposit);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->name(), QStringLiteral("租金收据"));
-    EXPECT_EQ(form->field("大写"), QStringLiteral("壹佰零拾零圆整"));
-    EXPECT_EQ(form->field("大写2"), QStringLiteral("壹仟贰佰零拾叁圆肆角伍分整"));
+    EXPECT_EQ(form->field("大写"), QStringLiteral("壹佰圆整"));
+    EXPECT_EQ(form->field("大写2"), QStringLiteral("壹仟贰佰零叁圆肆角伍分"));
     EXPECT_EQ(form->field("金额"), QStringLiteral("￥100元"));
     EXPECT_EQ(form->field("月"), QStringLiteral("05"));
     EXPECT_EQ(form->field("日"), QStringLiteral("02"));
@@ -80,7 +80,7 @@ TEST_P(ReceiptTest, PrintsTheFixedTextsAndTheFieldsOfBothHalves) {
          {"今收到", "交来", "人民币", "（大写）", "收款单位", "公章", "年", "月", "日", "字"})
         EXPECT_EQ(text.count(QString::fromUtf8(fixed)), 2) << fixed;
     for (const char* filled : {"2008050200003", "京A1001/京B2002/租金", "京A1001/京B2002/违章押金", "￥100元",
-                               "￥1203.45元", "壹佰零拾零圆整", "壹仟贰佰零拾叁圆肆角伍分整", "张会计"})
+                               "￥1203.45元", "壹佰圆整", "壹仟贰佰零叁圆肆角伍分", "张会计"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(filled))) << filled << "\n" << text.toStdString();
     // The signature labels run downwards, one character to a line.
     const QString layout = pdfText(path);

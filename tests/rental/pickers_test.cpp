@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "data/sqltext.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/timebox.h"
 #include "rental/addcusdlg.h"
@@ -20,6 +21,8 @@ namespace {
 
 class PickersTest : public RentalTest {
   protected:
+    // The pattern of a like that finds the typed text as it is.
+    QString like(const QString& typed) const { return sqlContains(isSqlite() ? "\"" : "'", typed); }
     template <class Screen>
     std::unique_ptr<Screen> booking() {
         auto screen = std::make_unique<Screen>(*session);
@@ -109,7 +112,7 @@ TEST_P(PickersTest, VehiclePickerFilters) {
         p.nameBox->setEditText(QStringLiteral("解放"));
         p.FilterClick();  // no relation: the name alone
         EXPECT_EQ(p.query().sql(),
-                  "select * from [车辆档案] where [车名] like " + s("%解放%") + "order by [车牌号]");
+                  "select * from [车辆档案] where [车名] like " + like("解放") + "order by [车牌号]");
         EXPECT_EQ(p.query().recordCount(), 1);
         p.relation1Box->setCurrentText(QStringLiteral("并且"));
         p.FilterClick();
@@ -121,13 +124,19 @@ TEST_P(PickersTest, VehiclePickerFilters) {
         p.colorBox->setEditText(QStringLiteral("红"));
         p.relation2Box->setCurrentText(QStringLiteral("并且"));
         p.FilterClick();  // the clauses stand one after another, unparenthesised
-        EXPECT_EQ(p.query().sql(), "select * from [车辆档案] where [车型] like " + s("%轿车%") +
-                                       " or [车名] like " + s("%解放%") + " and [颜色] like " + s("%红%") +
+        EXPECT_EQ(p.query().sql(), "select * from [车辆档案] where [车型] like " + like("轿车") +
+                                       " or [车名] like " + like("解放") + " and [颜色] like " + like("红") +
                                        "order by [车牌号]");
         EXPECT_EQ(p.query().recordCount(), 2);
         p.RefreshClick();
         EXPECT_EQ(p.query().recordCount(), 2);
         EXPECT_EQ(p.nameBox->currentText(), QString());
+        // A % or _ typed is matched as itself: no name holds "解%" or "解_".
+        for (const QString& typed : {QStringLiteral("解%"), QStringLiteral("解_")}) {
+            p.nameBox->setEditText(typed);
+            p.FilterClick();
+            EXPECT_EQ(p.query().recordCount(), 0) << typed.toStdString();
+        }
         p.ExitClick();
     });
     screen->ChooseVehicleClick();

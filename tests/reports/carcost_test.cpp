@@ -185,7 +185,18 @@ TEST_P(CarCostTest, PrintExportAndClear) {
         ASSERT_EQ(sheet.size(), shown.size() + 1);
         EXPECT_EQ(sheet[0], QStringList({"车牌号", "统计范围", "加油费用", "保养费用", "维修费用", "保险费用",
                                          "额外支出"}));
-        for (size_t r = 0; r < shown.size(); ++r) EXPECT_EQ(sheet[r + 1], shown[r]) << r;
+        // The costs arrive as numbers (read back as such), the rest as shown.
+        for (size_t r = 0; r < shown.size(); ++r) {
+            ASSERT_EQ(sheet[r + 1].size(), shown[r].size()) << r;
+            for (int c = 0; c < shown[r].size(); ++c) {
+                bool figure = false;
+                const double value = shown[r][c].toDouble(&figure);
+                if (figure && c >= 2)
+                    EXPECT_DOUBLE_EQ(sheet[r + 1][c].toDouble(), value) << r << "," << c;
+                else
+                    EXPECT_EQ(sheet[r + 1][c], shown[r][c]) << r << "," << c;
+            }
+        }
 
         screen.CheckBox1->setChecked(true);
         screen.CheckBox1Click();

@@ -46,7 +46,7 @@ const QStringList kInitialisationOrder = {
     "额外收支", "担保人",   "扣除押金", "违章",     "违章押金", "分期结算",
     "交验照片", "交验损伤", "车辆损伤", "车辆交验单", "随车附件"};
 
-const QStringList kKeylessTables = {"管理员", "租赁排名", "租赁合同", "收支预制", "违章"};
+const QStringList kKeylessTables = {"管理员", "租赁排名", "租赁合同", "收支预制", "违章", "合同编号计数"};
 
 TEST(SchemaDefinition, HoldsTheTablesOfTheSystemWithTheirKeys) {
     QSet<QString> names;
@@ -62,8 +62,11 @@ TEST(SchemaDefinition, HoldsTheTablesOfTheSystemWithTheirKeys) {
         }
         EXPECT_EQ(schema::findTable(t.name), &t);
     }
-    EXPECT_EQ(names, QSet<QString>(kInitialisationOrder.begin(), kInitialisationOrder.end()));
-    EXPECT_EQ(schema::tables().size(), 34u);
+    // The tables the initialisation empties, and the contract number counters, which it keeps.
+    QSet<QString> expected(kInitialisationOrder.begin(), kInitialisationOrder.end());
+    expected.insert(QString::fromUtf8(schema::kContractCounterTable));
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(schema::tables().size(), 35u);
     EXPECT_EQ(schema::findTable(QStringLiteral("无此表")), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/log/log.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
+#include "support/sessiontest.h"
 #include "support/testdb.h"
 
 namespace {
@@ -60,8 +61,8 @@ class UpgradeTest : public EngineTest {
                                 .arg(name, QString::fromUtf8(table), QString::fromUtf8(column)));
         }
         // Tables later versions brought.
-        for (const char* table : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"})
-            c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(table));
+        for (const QString& table : schema::tablesMadeByUpgrades())
+            c.executeNative(QStringLiteral("drop table ") + table);
     }
     // Every index (and embedded trigger; on the server the domains' and the columns' checks and the
     // operators) of the database with its definition, as the engine's catalogue tells it.
@@ -125,6 +126,31 @@ TEST_P(UpgradeTest, AnOldDatabaseGetsTheShapeOfANewOneWithItsRows) {
     EXPECT_EQ(count("select count(*) from 随车附件"), 7);
     EXPECT_EQ(count("select count(*) from 车辆交验单"), 0);
     EXPECT_THROW(insert("客户档案", "客户编号", "2024031500001"), db::DbError);
+}
+
+// The contract number counters start after the largest number of each kind and day that any table holds:
+// rentals with their installments and deposits, reservations with the cancelled ones. Texts that are no
+// numbers the program drew are left out.
+TEST_P(UpgradeTest, ContractCountersStartAfterEveryNumberHeld) {
+    makeVersionZero(conn());
+    const struct {
+        const char* table;
+        const char* column;
+        const char* number;
+    } held[] = {
+        {"车辆出租", "合同号", "2024031500003"},   {"分期结算", "关联合同", "2024031500009"},
+        {"违章押金", "合同编号", "2024031400012"}, {"扣除押金", "合同编号", "2024031400002"},
+        {"车辆出租", "合同号", "2024031400005"},   {"车辆预租", "合同号", "2024031500002"},
+        {"预租撤消", "合同号", "2024031500006"},   {"预租撤消", "合同号", " 2024031600100 "},
+        {"车辆预租", "合同号", "2024031700ABC"},   {"违章押金", "合同编号", "手写的合同"},
+        {"违章押金", "合同编号", "20240318123456"},
+    };
+    for (const auto& h : held) insert(h.table, h.column, QString::fromUtf8(h.number));
+
+    EXPECT_EQ(schema::upgradeDatabase(conn()).to, schema::currentVersion());
+    EXPECT_EQ(rowTexts(conn(), "select 类别,日期,末号 from 合同编号计数 order by 类别,日期"),
+              QStringList({"车辆出租|20240314|12", "车辆出租|20240315|9", "车辆出租|20240318|123456",
+                           "车辆预租|20240315|6", "车辆预租|20240316|100"}));
 }
 
 // Numbers held twice cannot get a unique index: the upgrade names every table, column and value and leaves

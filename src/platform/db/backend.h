@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
@@ -264,7 +265,8 @@ class Backend {
     virtual void useDatabase(const QString& database) = 0;
     virtual void dropDatabase(const QString& database) = 0;
     virtual void backupTo(const QString& file, const std::function<void(const QString&)>& tableDone) = 0;
-    virtual void restoreDatabase(const QString& database, const QString& file) = 0;
+    virtual void restoreDatabase(const QString& database, const QString& file,
+                                 const QStringList& mayLack) = 0;
 };
 
 Backend* createSqliteBackend();

@@ -148,10 +148,10 @@ void Connection::backupTo(const QString& file, const BackupProgress& tableDone) 
     backend_->backupTo(file, tableDone);
 }
 
-void Connection::restoreDatabase(const QString& database, const QString& file) {
+void Connection::restoreDatabase(const QString& database, const QString& file, const QStringList& mayLack) {
     requireOpen(QString());
     if (inTransaction()) throw DbError(QStringLiteral("事务进行中，不能还原数据库"));
-    backend_->restoreDatabase(database, file);
+    backend_->restoreDatabase(database, file, mayLack);
 }
 
 void Connection::useDatabase(const QString& database) {

@@ -85,7 +85,8 @@ class Connection {
     // checking that file is a database holding the tables of the open one. PostgreSQL: database is built
     // from the dump under a temporary name and takes the place of the old one only when complete; the
     // connection must not be on database itself. Throws DbError and leaves the old database as it was.
-    void restoreDatabase(const QString& database, const QString& file);
+    // mayLack: tables of the open database that a copy of an older version need not hold (SQLite).
+    void restoreDatabase(const QString& database, const QString& file, const QStringList& mayLack = {});
     // PostgreSQL: reconnects to another database of the same server ("pubs" is "postgres").
     void useDatabase(const QString& database);
 

@@ -541,7 +541,7 @@ class PostgresBackend : public Backend {
         }
     }
 
-    void restoreDatabase(const QString& database, const QString& file) override {
+    void restoreDatabase(const QString& database, const QString& file, const QStringList&) override {
         const QString target = postgresDatabaseName(database);
         if (target.compare(conn_.database(), Qt::CaseInsensitive) == 0)
             throw DbError(QStringLiteral("数据库") + target + QStringLiteral("正在使用，不能还原"));

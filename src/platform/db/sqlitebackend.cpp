@@ -313,7 +313,7 @@ class SqliteBackend : public Backend {
         }
     }
 
-    void restoreDatabase(const QString&, const QString& file) override {
+    void restoreDatabase(const QString&, const QString& file, const QStringList& mayLack) override {
         requireOpen(QString());
         if (!QFileInfo(file).isFile())
             throw DbError(QStringLiteral("备份文件不存在：") + QDir::toNativeSeparators(file));
@@ -326,6 +326,7 @@ class SqliteBackend : public Backend {
         QSet<QString> wanted = tableNames(handle_);
         // A backup made before the schema carried a version is upgraded at the next start.
         wanted.remove(QString::fromUtf8(storage::kSchemaVersionTable).toLower());
+        for (const QString& table : mayLack) wanted.remove(table.toLower());
         const QSet<QString> offered = tableNames(source);
         if (offered.isEmpty() || !offered.contains(wanted))
             throw DbError(QStringLiteral("所选文件不是本系统的数据库备份：") +
