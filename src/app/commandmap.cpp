@@ -149,6 +149,7 @@ std::vector<CommandEntry> mainWindowCommands() {
         c.push_back(e);
     }
     c.push_back(screen("押金扣除", "Tfrm_dealPF", "违章押金处理"));
+    c.push_back(screen("车辆损伤记录", "Tfrmvehicledamage", "车辆损伤记录"));  // from the vehicle records
     c.push_back(checked(screen("租赁到期提醒", "Tfrmoutlimit", "租赁到期"), "CheckLeaseExpiry"));
     c.push_back(checked(screen("验车到期提醒", "Tfrmwarnyc", "验车处理"), "CheckInspectionDue"));
     return c;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/commandregistry.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "fleet/carinstockadlg.h"
@@ -140,6 +141,9 @@ ListScreenConfig Tfrmcarinstock::config() {
 Tfrmcarinstock::Tfrmcarinstock(Session& session, QWidget* parent) : ListScreen(session, config(), parent) {
     checkButton = insertButton(QStringLiteral("校验状态"), excelButton);
     connect(checkButton, &QPushButton::clicked, this, &Tfrmcarinstock::CheckStatusClick);
+    damageButton = insertButton(QStringLiteral("损伤记录"), excelButton);
+    damageButton->setEnabled(false);
+    connect(damageButton, &QPushButton::clicked, this, &Tfrmcarinstock::DamageRecordClick);
 
     // The picture and the tree on the left, a fifth of the width; the grid on the right.
     auto* outer = qobject_cast<QVBoxLayout*>(layout());
@@ -360,4 +364,16 @@ int Tfrmcarinstock::checkStatuses() {
     }
     transaction.commit();
     return freed;
+}
+
+void Tfrmcarinstock::setCommands(CommandRegistry* commands) {
+    commands_ = commands;
+    damageButton->setEnabled(commands_ != nullptr);
+}
+
+void Tfrmcarinstock::DamageRecordClick() {
+    if (!commands_ || !query().isOpen() || query().isEmpty()) return;
+    ScreenChoice choice;
+    choice.plates = {query().fieldByName(QStringLiteral("车牌号")).asString()};
+    commands_->run(QStringLiteral("车辆损伤记录"), choice);
 }

@@ -15,6 +15,8 @@ class QVBoxLayout;
 // model name or colour, the record editor for adding and modifying vehicles, and the status check
 // "校验状态" that frees vehicles no open rental or reservation names any more. A vehicle is modified or
 // deleted only while it is "待租".
+class CommandRegistry;
+
 class Tfrmcarinstock : public ListScreen {
     Q_OBJECT
   public:
@@ -29,9 +31,12 @@ class Tfrmcarinstock : public ListScreen {
     // plate; "京A12/" does not name "京A1". Plates compare trimmed and without regard to letter case.
     static bool plateListNames(const QString& plates, const QString& plate);
 
-    QLabel* Image1;            // the picture of the current vehicle
-    QTreeWidget* TreeView1;    // 所有车辆 / 车辆类型 / 车辆名称 / 车辆颜色
-    QPushButton* checkButton;  // "校验状态"
+    QLabel* Image1;             // the picture of the current vehicle
+    QTreeWidget* TreeView1;     // 所有车辆 / 车辆类型 / 车辆名称 / 车辆颜色
+    QPushButton* checkButton;   // "校验状态"
+    QPushButton* damageButton;  // "损伤记录": the current vehicle's damage and handover sheets
+    // The commands the screen opens others through; without them "损伤记录" is disabled.
+    void setCommands(CommandRegistry* commands);
     // The picture file shown, empty when the box is hidden.
     const QString& picturePath() const { return picturePath_; }
 
@@ -40,6 +45,7 @@ class Tfrmcarinstock : public ListScreen {
     void FormShow();
     void TreeView1Click(QTreeWidgetItem* item);
     void CheckStatusClick();
+    void DamageRecordClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -50,6 +56,7 @@ class Tfrmcarinstock : public ListScreen {
     void listOpened() override;
 
   private:
+    CommandRegistry* commands_ = nullptr;
     void rebuildTree();
     void showPicture();
     // Scales the picture into the box above the tree.

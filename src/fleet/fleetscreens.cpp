@@ -14,7 +14,13 @@
 
 void registerFleetScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrmcarcolor>(QStringLiteral("Tfrmcarcolor"));
-    registry.registerDialog<Tfrmcarinstock>(QStringLiteral("Tfrmcarinstock"));
+    CommandRegistry* commands = &registry;
+    registry.registerScreen(QStringLiteral("Tfrmcarinstock"),
+                            [commands](const ScreenPreset&, QWidget* parent) {
+                                auto screen = std::make_unique<Tfrmcarinstock>(commands->session(), parent);
+                                screen->setCommands(commands);
+                                return std::unique_ptr<QDialog>(screen.release());
+                            });
     registry.registerDialog<Tfrminsurance>(QStringLiteral("Tfrminsurance"));
     registry.registerDialog<Tfrmoil>(QStringLiteral("Tfrmoil"));
     registry.registerDialog<Tfrmbaoyang>(QStringLiteral("Tfrmbaoyang"));

@@ -7,6 +7,7 @@
 #include "rental/contractdlg.h"
 #include "rental/edit_lcdlg.h"
 #include "rental/leasecardlg.h"
+#include "rental/vehicledamagedlg.h"
 
 void registerRentalScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrmleasecar>(QStringLiteral("Tfrmleasecar"));
@@ -15,4 +16,11 @@ void registerRentalScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrmedit_lc>(QStringLiteral("Tfrmedit_lc"));
     registry.registerDialog<Tfrmbleasecancel>(QStringLiteral("Tfrmbleasecancel"));
     registry.registerDialog<Tfrmcontract>(QStringLiteral("Tfrmcontract"));
+    // Opened from the vehicle records on the vehicle chosen there.
+    Session* session = &registry.session();
+    registry.registerScreen(QStringLiteral("Tfrmvehicledamage"),
+                            [session](const ScreenPreset& preset, QWidget* parent) {
+                                return std::unique_ptr<QDialog>(
+                                    new Tfrmvehicledamage(*session, preset.choice.plates.value(0), parent));
+                            });
 }

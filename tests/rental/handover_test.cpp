@@ -5,14 +5,20 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/commandmap.h"
+#include "data/commandregistry.h"
+#include "fleet/carinstockdlg.h"
 #include "platform/ui/sheetwidgets.h"
 #include "rental/bookingstore.h"
 #include "rental/handover.h"
 #include "rental/handoverdlg.h"
 #include "rental/handoverprint.h"
+#include "rental/rentalscreens.h"
+#include "rental/vehicledamagedlg.h"
 #include "rental/vehicledrawing.h"
 #include "rentaltest.h"
 
@@ -226,6 +232,48 @@ TEST_P(HandoverTest, SheetScreenMarksDamageAddsPhotosAndSignsBeforeSaving) {
     // Saved, the sheet is a document: no new marks.
     QTest::mouseClick(drawing, Qt::LeftButton, {}, click + QPoint(40, 0));
     EXPECT_EQ(screen.sheet().marks.size(), 1u);
+}
+
+// The vehicle records open the damage record of the current vehicle: its marks, its sheets read-only, and a
+// mended mark cleared with the repair registered for it.
+TEST_P(HandoverTest, VehicleRecordsOpenTheDamageRecordWhereARepairClearsAMark) {
+    HandoverSheet out = rentOutSheet(QStringLiteral("京A10001"));
+    rental::storeSheet(*session, out);
+    conn().execute("insert into [维修登记] ([车牌号],[维修厂]) values (" + s("京A10001") + "," +
+                   s("城东修理厂") + ")");
+    const QString repair = rows("select max(登记编号) from 维修登记").value(0);
+
+    CommandRegistry registry(*session, nullptr);
+    for (const CommandEntry& e : mainWindowCommands()) registry.add(e);
+    registerRentalScreens(registry);
+    Tfrmcarinstock vehicles(*session);
+    vehicles.setCommands(&registry);
+    vehicles.FormShow();
+    ASSERT_TRUE(vehicles.damageButton->isEnabled());
+    ASSERT_EQ(vehicles.query().fieldByName(QStringLiteral("车牌号")).asString(), QStringLiteral("京A10001"));
+
+    fakes.modal->push<Tfrmvehicledamage>([this, &repair](Tfrmvehicledamage& record) {
+        ASSERT_EQ(record.damage().size(), 1u);
+        EXPECT_EQ(record.markTable()->item(0, 2)->text(), QStringLiteral("划痕"));
+        EXPECT_EQ(record.markTable()->item(0, 4)->text(), QStringLiteral("2"));
+        ASSERT_EQ(record.sheetTable()->rowCount(), 1);
+        EXPECT_EQ(record.sheetTable()->item(0, 1)->text(), contract);
+        fakes.modal->push<Tfrmhandover>([](Tfrmhandover& sheet) {
+            EXPECT_TRUE(sheet.saved());
+            EXPECT_EQ(sheet.sheet().notes, QStringLiteral("左前门旧划痕"));
+            EXPECT_FALSE(sheet.kindBox()->isEnabled());
+        });
+        record.sheetTable()->selectRow(0);
+        record.openSheetClick();
+        record.markTable()->selectRow(0);
+        fakes.messages->answer({true});
+        record.clearClick();
+        EXPECT_TRUE(record.damage().empty());
+        EXPECT_EQ(rows("select 已修复, 修复日期, 维修登记 from 车辆损伤"),
+                  QStringList{"True|2024-03-15|" + repair});
+    });
+    vehicles.DamageRecordClick();
+    EXPECT_EQ(fakes.modal->shown(), (QStringList{"Tfrmvehicledamage", "Tfrmhandover"}));
 }
 
 KT_BOTH_ENGINES(HandoverTest);
