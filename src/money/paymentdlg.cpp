@@ -31,6 +31,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
+#include "rental/handover.h"
+#include "rental/handoverdlg.h"
 #include "rental/mileage.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
@@ -97,6 +99,14 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     Edit1->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit1));
     Edit1->hide();
+    auto* handoverRow = new QHBoxLayout;
+    differencesLabel = new QLabel(vehicles);
+    differencesLabel->setWordWrap(true);
+    handoverRow->addWidget(differencesLabel, 1);
+    handoverButton = new QPushButton(QStringLiteral("交验单"), vehicles);
+    handoverButton->setEnabled(false);
+    handoverRow->addWidget(handoverButton, 0, Qt::AlignTop);
+    vehiclesLayout->addLayout(handoverRow);
     outer->addWidget(vehicles, 1);
 
     leaseBox = new money::LeaseInfoBox(this);
@@ -138,6 +148,7 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrmpayment::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tfrmpayment::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tfrmpayment::BitBtn4Click);
+    connect(handoverButton, &QPushButton::clicked, this, &Tfrmpayment::handoverClick);
     resize(760, 640);
 }
 
@@ -202,6 +213,8 @@ void Tfrmpayment::resetLoaded() {
     contractLabel->setText(contract_);
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);
+    handoverButton->setEnabled(false);
+    differencesLabel->clear();
     editedRow_ = nullptr;
     Edit1->hide();
 }
@@ -285,6 +298,8 @@ void Tfrmpayment::SpeedButton1Click() {
         recomputeDue();
         BitBtn1->setEnabled(true);
         BitBtn2->setEnabled(true);
+        handoverButton->setEnabled(true);
+        showHandoverDifferences();
     });
 }
 
@@ -397,7 +412,7 @@ void Tfrmpayment::recomputeDue() {
     if (!loaded_) return;
     loaded_->returned = actualReturnTime();
     showReadings();
-    Money fines;
+    Money fines = money::handoverCharges(*loaded_);
     for (Money fine : money::finesOf(*loaded_, session_.clock().now())) fines += fine;
     due_ =
         money::dueAtReturn(loaded_->rentTotal.value_or(Money()), fines, loaded_->received.value_or(Money()));
@@ -479,6 +494,7 @@ bool Tfrmpayment::store(money::ReturnDraft::Kind kind, Money received, std::opti
     const money::StoredReturn& stored = *outcome.stored;
     storedContract_ = stored.contract;
     storedRent_ = money::ReceiptPart{stored.contract, stored.plateText, stored.received.toString()};
+    storedRent_->detail = money::handoverChargesText(draft.sheets);
     storedDeposit_.reset();
     if (stored.violationDeposit)
         storedDeposit_ = money::ReceiptPart{stored.contract, stored.plateText,
@@ -510,6 +526,62 @@ void Tfrmpayment::BitBtn3Click() {
             money::OnAccountVoucher::build(session_, storedContract_);
         if (voucher) session_.report().preview(*voucher);
     });
+}
+
+void Tfrmpayment::handoverClick() {
+    if (!loaded_ || loaded_->vehicles.empty()) return;
+    QTreeWidgetItem* current = ListView1->currentItem();
+    const int row = current ? std::max(0, ListView1->indexOfTopLevelItem(current)) : 0;
+    const money::ReturnVehicle& vehicle = loaded_->vehicles[static_cast<size_t>(row)];
+    std::vector<rental::HandoverSheet>& sheets = loaded_->sheets;
+    auto known = std::find_if(sheets.begin(), sheets.end(),
+                              [&](const rental::HandoverSheet& s) { return s.plate == vehicle.plate; });
+    std::optional<rental::HandoverSheet> sheet;
+    if (known != sheets.end())
+        sheet = *known;
+    else
+        money::runGuarded(session_, [&] {
+            sheet = rental::startSheet(session_, loaded_->contract, vehicle.plate, rental::HandoverKind::In);
+        });
+    if (!sheet) return;
+    if (const qint64 reading = money::readingTaken(vehicle)) sheet->mileage = reading;
+    Tfrmhandover screen(session_, *sheet, this, Tfrmhandover::Use::ForReturn);
+    if (session_.modal().exec(screen) != QDialog::Accepted || !loaded_) return;
+    if (known != sheets.end())
+        *known = screen.sheet();
+    else
+        sheets.push_back(screen.sheet());
+    showHandoverDifferences();
+    recomputeDue();
+}
+
+void Tfrmpayment::showHandoverDifferences() {
+    QStringList lines;
+    if (loaded_) {
+        money::runGuarded(session_, [&] {
+            for (const money::ReturnVehicle& v : loaded_->vehicles) {
+                auto sheet = std::find_if(loaded_->sheets.begin(), loaded_->sheets.end(),
+                                          [&](const rental::HandoverSheet& s) { return s.plate == v.plate; });
+                const auto out =
+                    rental::loadSheet(session_, loaded_->contract, v.plate, rental::HandoverKind::Out);
+                if (sheet == loaded_->sheets.end()) {
+                    lines << v.plate + (out ? QStringLiteral("：未填收车交验单")
+                                            : QStringLiteral("：无出车交验单"));
+                    continue;
+                }
+                QStringList found;
+                if (out) found = rental::compareSheets(*out, *sheet).lines();
+                if (!sheet->damageCharge.isZero())
+                    found << QStringLiteral("损伤费 %1元").arg(sheet->damageCharge.toString(2));
+                if (!sheet->refuelCharge.isZero())
+                    found << QStringLiteral("加油费 %1元").arg(sheet->refuelCharge.toString(2));
+                lines << v.plate + QStringLiteral("：") +
+                             (found.isEmpty() ? QStringLiteral("与出车时一致")
+                                              : found.join(QStringLiteral("；")));
+            }
+        });
+    }
+    differencesLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 void Tfrmpayment::BitBtn4Click() {

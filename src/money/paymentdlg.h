@@ -64,6 +64,8 @@ class Tfrmpayment : public QDialog {
     // 车辆信息: 车牌号, 初始里程, 日限里程, 当前里程, 罚金; Edit1 is the odometer box over 当前里程.
     QTreeWidget* ListView1;
     QLineEdit* Edit1;
+    QPushButton* handoverButton;  // 交验单: the return handover sheet of the current vehicle
+    QLabel* differencesLabel;     // what the return sheets found against the rent-out sheets
     money::LeaseInfoBox* leaseBox;
     QLineEdit* fineTotalEdit;  // 罚金总计
     QLineEdit* dueEdit;        // 租金总计: the amount due
@@ -103,6 +105,8 @@ class Tfrmpayment : public QDialog {
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
+    // 交验单: fills in (or again) the return sheet of the current vehicle, stored with the return.
+    void handoverClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -126,6 +130,7 @@ class Tfrmpayment : public QDialog {
     // Runs a return; false (the operator told why) when nothing was stored.
     bool store(money::ReturnDraft::Kind kind, db::Money received, std::optional<db::Money> deposit);
     void afterReturn(PrintMode mode);
+    void showHandoverDifferences();
 
     Session& session_;
     ListScreen* rentalList_ = nullptr;

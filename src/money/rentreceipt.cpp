@@ -35,6 +35,7 @@ void addReceipt(report::FormLayout& l, double y, const QString& suffix) {
     l.field({34, y + 34, 110, 8}, f("交来"), 12);
     l.field({144, y + 34, 44, 8}, f("金额"), 12, Align::Right);
     l.line({34, y + 41}, {186, y + 41});
+    l.field({34, y + 42, 150, 6}, f("明细"), 9);
     l.text({8, y + 48, 24, 8}, QStringLiteral("人 民 币"), 12);
     l.text({8, y + 55, 24, 8}, QStringLiteral("（大写）"), 12);
     l.field({34, y + 51, 150, 8}, f("大写"), 12);
@@ -63,6 +64,7 @@ bool fill(Session& session, report::FixedForm& form, const ReceiptPart& part, co
     form.setField(QStringLiteral("日") + suffix, today.toString(QStringLiteral("dd")));
     form.setField(QStringLiteral("编号") + suffix, part.contract);
     form.setField(QStringLiteral("交来") + suffix, part.plates + part.item);
+    form.setField(QStringLiteral("明细") + suffix, part.detail);
     form.setField(QStringLiteral("金额") + suffix, QStringLiteral("￥") + text + QStringLiteral("元"));
     form.setField(QStringLiteral("大写") + suffix, Lookups::MoneyToChinese(amount));
     form.setField(QStringLiteral("小写") + suffix, text);

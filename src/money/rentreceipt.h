@@ -20,6 +20,7 @@ struct ReceiptPart {
     QString plates;
     QString amount;
     QString item = QStringLiteral("租金");
+    QString detail;  // a line under 交来 (the handover charges in the rent); empty: none
 };
 
 class RentReceipt {
@@ -28,8 +29,8 @@ class RentReceipt {
     static const QString kDepositGroup;  // the group of the second half
     static const QString kBadAmountText;
 
-    // The layout of the sheet. Field names of the first receipt: 年, 月, 日, 编号, 交来, 金额, 大写, 小写,
-    // 收款人; the second receipt's carry a "2" (交来2, ...).
+    // The layout of the sheet. Field names of the first receipt: 年, 月, 日, 编号, 交来, 明细, 金额, 大写,
+    // 小写, 收款人; the second receipt's carry a "2" (交来2, ...).
     static report::FormLayout layout();
 
     // The filled sheet, dated today, with the operator as 收款人. An amount that is not a plain number of at

@@ -148,6 +148,24 @@ int unconfirmedReading(const ReturnDraft& draft, QString* question) {
     return -1;
 }
 
+Money handoverCharges(const ReturnDraft& draft) {
+    Money charges;
+    for (const rental::HandoverSheet& sheet : draft.sheets) charges += sheet.charges();
+    return charges;
+}
+
+QString handoverChargesText(const std::vector<rental::HandoverSheet>& sheets) {
+    Money damage, refuel;
+    for (const rental::HandoverSheet& sheet : sheets) {
+        damage += sheet.damageCharge;
+        refuel += sheet.refuelCharge;
+    }
+    QStringList parts;
+    if (!damage.isZero()) parts << QStringLiteral("车辆损伤费 %1元").arg(damage.toString(2));
+    if (!refuel.isZero()) parts << QStringLiteral("加油费 %1元").arg(refuel.toString(2));
+    return parts.isEmpty() ? QString() : QStringLiteral("其中：") + parts.join(QStringLiteral("，"));
+}
+
 ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft) {
     ReturnOutcome outcome;
     QString question;
@@ -158,7 +176,7 @@ ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft) {
     }
     const bool settle = draft.kind == ReturnDraft::Kind::Settle;
     const QDate today = session.clock().today();
-    Money fines;
+    Money fines = handoverCharges(draft);
     for (Money fine : finesOf(draft, session.clock().now())) fines += fine;
     const Money rentTotal = draft.rentTotal.value_or(Money());
     const Money receivedBefore = draft.received.value_or(Money());
@@ -166,6 +184,7 @@ ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft) {
     stored.contract = draft.contract;
     stored.plateText = draft.plateText;
     stored.fines = fines;
+    stored.handoverCharges = handoverCharges(draft);
     stored.due = dueAtReturn(rentTotal, fines, receivedBefore);
     if (settle) {
         stored.received = draft.receivedNow;
@@ -225,7 +244,18 @@ ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft) {
 
         if (settle && draft.violationDeposit)
             takeViolationDeposit(session, draft.contract, today, *draft.violationDeposit);
+        for (rental::HandoverSheet sheet : draft.sheets) {
+            sheet.contract = draft.contract;
+            sheet.kind = rental::HandoverKind::In;
+            // The odometer is entered once, on the return screen.
+            for (const ReturnVehicle& v : draft.vehicles)
+                if (v.plate == sheet.plate && readingTaken(v) != 0) sheet.mileage = readingTaken(v);
+            rental::storeSheetIn(session, sheet);
+        }
         transaction.commit();
+    } catch (const rental::HandoverRefused& refusal) {
+        outcome.refusal = refusal.message();
+        return outcome;
     } catch (const rental::StateConflict& conflict) {
         outcome.refusal = conflict.message();
         return outcome;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/money.h"
+#include "rental/handover.h"
 
 class Session;
 
@@ -82,15 +83,24 @@ struct ReturnDraft {
     std::optional<db::Money> violationDeposit;  // taken now (settle only)
     QString remark;                             // stored when not blank
     int dailyDistance = 1500;                   // the plausible kilometres a day (SYS/DAYKM)
+    // The return handover sheets filled in at this return, stored with it; their damage and refuel
+    // charges are part of the return's fines.
+    std::vector<rental::HandoverSheet> sheets;
 };
+
+// The damage and refuel charges of the draft's return sheets.
+db::Money handoverCharges(const ReturnDraft& draft);
+// The receipt's line for them: "其中：车辆损伤费 200.00元，加油费 80.00元"; empty without charges.
+QString handoverChargesText(const std::vector<rental::HandoverSheet>& sheets);
 
 // What a return stored.
 struct StoredReturn {
     QString contract;
     QString plateText;
-    db::Money fines;
-    db::Money due;       // rent total and fines less what installments paid
-    db::Money received;  // received now (0 on account)
+    db::Money fines;            // the over-mileage fines and the handover charges
+    db::Money handoverCharges;  // of them: the damage and refuel charges of the return sheets
+    db::Money due;              // rent total and fines less what installments paid
+    db::Money received;         // received now (0 on account)
     db::Money writeOff;
     std::optional<db::Money> violationDeposit;
 };
@@ -112,7 +122,8 @@ int unconfirmedReading(const ReturnDraft& draft, QString* question = nullptr);
 
 // Stores a return: settled ("已结算": the amounts, the payment as one more installment of a rental paid in
 // stages, the mileages read, the violation deposit) or on account ("挂帐": the rent total with the fines,
-// nothing received now); either way the vehicles "待租" and the ranking counters of the return day.
+// nothing received now); either way the vehicles "待租", the ranking counters of the return day and the
+// return handover sheets (their new damage becomes the vehicles' known damage).
 // Refused, with nothing stored, for an unconfirmed implausible reading, a rental that is gone, moved or
 // changed since it was loaded, or a database failure.
 ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft);

@@ -136,11 +136,11 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
     vehicleLayout->addWidget(new QLabel(QStringLiteral("车牌号"), vehicleGroup), 0, 0);
     vehicleLayout->addWidget(plateEdit, 0, 1);
     vehicleLayout->addWidget(vehicleList, 1, 0, 1, 2);
-    auto* vehicleButtons = new QVBoxLayout;
-    vehicleButtons->addWidget(chooseVehicleButton);
-    vehicleButtons->addWidget(deleteVehicleButton);
-    vehicleButtons->addStretch();
-    vehicleLayout->addLayout(vehicleButtons, 1, 2);
+    vehicleButtons_ = new QVBoxLayout;
+    vehicleButtons_->addWidget(chooseVehicleButton);
+    vehicleButtons_->addWidget(deleteVehicleButton);
+    vehicleButtons_->addStretch();
+    vehicleLayout->addLayout(vehicleButtons_, 1, 2);
     layout->addWidget(vehicleGroup, 1);
 
     auto* moneyGroup = new QGroupBox(this);

@@ -133,6 +133,7 @@ class BookingScreen : public rental::ShownOnce, public PickerCaller, public Pres
     // Where a screen puts its own inputs: above the party (reservation box) and below the totals.
     QVBoxLayout* topArea() const { return topArea_; }
     QVBoxLayout* bottomArea() const { return bottomArea_; }
+    QVBoxLayout* vehicleButtonColumn() const { return vehicleButtons_; }  // under 选择 and 删除
 
     // The party kind of the draft: "普通" or "会员".
     QString partyType() const;
@@ -182,6 +183,7 @@ class BookingScreen : public rental::ShownOnce, public PickerCaller, public Pres
     ScreenChoice choice_;  // what the opening command chose, filled in at the first show
     QVBoxLayout* topArea_;
     QVBoxLayout* bottomArea_;
+    QVBoxLayout* vehicleButtons_;
     QPointer<Tfrmchosemotorman> driverList_;
     QString savedNumber_;
 };

@@ -138,6 +138,7 @@ Modification storeModification(Session& session, const ModificationDraft& draft)
     const bool unsettled = parseState(draft.loadedState) == RentalState::Unsettled;
     db::Transaction transaction(session.connection());
     VehicleStatuses vehicles(session);
+    QStringList formerPlates;
     if (unsettled) {
         // The rental's former vehicles are free before the listed ones are taken.
         db::Dataset former(&session.connection());
@@ -145,7 +146,8 @@ Modification storeModification(Session& session, const ModificationDraft& draft)
                     sqlString(session, draft.contract));
         if (!former.isEmpty()) {
             former.first();
-            vehicles.release(platesOf(former.field(0).asString()));
+            formerPlates = platesOf(former.field(0).asString());
+            vehicles.release(formerPlates);
         }
     }
     // The state the screen loaded must still be the stored one: the vehicle moves depend on it.
@@ -155,7 +157,14 @@ Modification storeModification(Session& session, const ModificationDraft& draft)
         vehicles.setMileage(draft.plates.at(i), draft.mileages.value(i));
     if (unsettled) vehicles.rentOut(draft.plates);
     transaction.commit();
-    return Modification{draft.contract, draft.loadedState.trimmed(), unsettled};
+    Modification done{draft.contract, draft.loadedState.trimmed(), unsettled, {}, {}};
+    if (unsettled && !draft.plates.isEmpty()) {
+        for (const QString& plate : formerPlates)
+            if (!draft.plates.contains(plate)) done.swappedIn << plate;
+        for (const QString& plate : draft.plates)
+            if (!formerPlates.contains(plate)) done.swappedOut << plate;
+    }
+    return done;
 }
 
 }  // namespace rental

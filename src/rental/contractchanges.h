@@ -106,6 +106,9 @@ struct Modification {
     QString state;  // the rental's state, unchanged
     bool vehiclesMoved =
         false;  // the rental was "未结算": its former vehicles freed, the listed ones rented out
+    // When the vehicles moved: the ones that came back (no longer listed) and the ones that went out.
+    QStringList swappedIn;
+    QStringList swappedOut;
 };
 
 // Stores a modification in one transaction: for a rental still "未结算" every stored plate "待租" first;

@@ -27,6 +27,7 @@
 #include "rental/chosecardlg.h"
 #include "rental/chosecusdlg.h"
 #include "rental/contractchanges.h"
+#include "rental/handoverdlg.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
@@ -506,8 +507,9 @@ void Tfrmedit_lc::SaveClick() {
         session_.messages().error(QStringLiteral("数据库发生异常，导致存储失败！"));
         return;
     }
+    rental::Modification done;
     try {
-        rental::storeModification(session_, draft());
+        done = rental::storeModification(session_, draft());
     } catch (const rental::StateConflict& e) {
         session_.messages().error(e.message());
         return;
@@ -519,6 +521,7 @@ void Tfrmedit_lc::SaveClick() {
         return;
     }
     if (list_) list_->refreshList();
+    swapSheets(done);
     if (!session_.messages().confirm(QStringLiteral("数据修改成功!是否继续进行修改操作?"))) {
         accept();
         return;
@@ -526,6 +529,16 @@ void Tfrmedit_lc::SaveClick() {
     numberEdit->clear();
     numberEdit->setFocus();
     emptyInputs();
+}
+
+void Tfrmedit_lc::swapSheets(const rental::Modification& done) {
+    if (done.swappedIn.isEmpty() && done.swappedOut.isEmpty()) return;
+    if (!session_.messages().confirm(QStringLiteral("车辆已更换，是否填写换车交验单？"))) return;
+    for (const QString& plate : done.swappedIn)
+        rental::openHandoverSheet(session_, this, done.contract, plate, rental::HandoverKind::In,
+                                  Tfrmhandover::Use::ForSwap);
+    for (const QString& plate : done.swappedOut)
+        rental::openHandoverSheet(session_, this, done.contract, plate, rental::HandoverKind::Out);
 }
 
 void Tfrmedit_lc::CancelClick() {

@@ -123,6 +123,8 @@ class Tfrmedit_lc : public rental::ShownOnce, public PickerCaller, public Preset
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // After a vehicle swap: the return sheet of each vehicle back, the rent-out sheet of each one out.
+    void swapSheets(const rental::Modification& done);
     void emptyInputs();
     bool checkInputs();
     // What the operator entered and the screen loaded, for the store.

@@ -212,6 +212,12 @@ HandoverSheet startSheet(Session& session, const QString& contract, const QStrin
     sheet.operatorName = session.OperatorName;
     for (const QString& name : accessoryList(session)) sheet.accessories.push_back({name, true});
     sheet.marks = currentDamage(session, plate);
+    if (kind == HandoverKind::Out) {
+        // The odometer as the rent-out entered it on the vehicle: entered once.
+        db::Dataset car(&session.connection());
+        car.open(QStringLiteral("select [里程] from [车辆档案] where [车牌号]=") + sqlString(session, plate));
+        if (!car.isEmpty() && !car.field(0).isNull()) sheet.mileage = car.field(0).asInteger();
+    }
     if (kind == HandoverKind::In) {
         if (std::optional<HandoverSheet> out = loadSheet(session, contract, plate, HandoverKind::Out)) {
             sheet.fuel = out->fuel;
@@ -268,11 +274,10 @@ std::optional<HandoverSheet> loadSheet(Session& session, const QString& contract
     return s;
 }
 
-void storeSheet(Session& session, HandoverSheet& sheet) {
+void storeSheetIn(Session& session, HandoverSheet& sheet) {
     db::Connection& connection = session.connection();
     HandoverSheet stored = sheet;
     {
-        db::Transaction transaction(connection);
         if (sheetId(session, sheet.contract, sheet.plate, sheet.kind))
             throw HandoverRefused(QStringLiteral("车辆[") + sheet.plate + QStringLiteral("]的") +
                                   handoverKindText(sheet.kind) +
@@ -323,9 +328,20 @@ void storeSheet(Session& session, HandoverSheet& sheet) {
                 (m.isNew ? QStringLiteral("1") : QStringLiteral("0")) + u')');
             storePhotos(session, m.id, stored.id, m);
         }
-        transaction.commit();
     }
     sheet = std::move(stored);
+}
+
+void storeSheet(Session& session, HandoverSheet& sheet) {
+    HandoverSheet stored = sheet;
+    db::Transaction transaction(session.connection());
+    storeSheetIn(session, stored);
+    transaction.commit();
+    sheet = std::move(stored);
+}
+
+db::Money HandoverSheet::charges() const {
+    return damageCharge + refuelCharge;
 }
 
 std::vector<StoredPhoto> photoThumbnails(Session& session, qint64 markId) {
@@ -387,6 +403,27 @@ std::vector<SheetSummary> sheetHistory(Session& session, const QString& plate) {
         result.push_back(s);
     }
     return result;
+}
+
+std::vector<HandoverSheet> contractSheets(Session& session, const QString& contract) {
+    db::Dataset q(&session.connection());
+    q.open(QStringLiteral("select [车牌号],[交验类型] from [车辆交验单] where [合同号]=") +
+           sqlString(session, contract) + QStringLiteral(" order by [ID]"));
+    std::vector<std::pair<QString, HandoverKind>> keys;
+    for (q.first(); !q.eof(); q.next())
+        keys.emplace_back(q.field(0).asString(), q.field(1).asString() == handoverKindText(HandoverKind::In)
+                                                     ? HandoverKind::In
+                                                     : HandoverKind::Out);
+    q.close();
+    std::vector<HandoverSheet> sheets;
+    for (const auto& [plate, kind] : keys)
+        if (auto sheet = loadSheet(session, contract, plate, kind)) sheets.push_back(std::move(*sheet));
+    return sheets;
+}
+
+QString withoutSheetsCondition(Session& session) {
+    return QStringLiteral("[合同号] not in (select [合同号] from [车辆交验单] where [交验类型]=") +
+           sqlString(session, handoverKindText(HandoverKind::Out)) + u')';
 }
 
 QStringList contractsWithoutSheets(Session& session, const QStringList& contracts) {

@@ -72,6 +72,7 @@ struct HandoverSheet {
     db::Money refuelCharge;  // at return: what the operator charges for the missing fuel
 
     QStringList missingAccessories() const;
+    db::Money charges() const;  // damage and refuel charge together
 };
 
 // What a return sheet finds against the rent-out sheet.
@@ -124,6 +125,9 @@ std::optional<HandoverSheet> loadSheet(Session& session, const QString& contract
 // marks and moves newPhotos to storedPhotos. Throws HandoverRefused (a sheet of that kind already stored
 // for the vehicle of that contract) or db::DbError with nothing stored.
 void storeSheet(Session& session, HandoverSheet& sheet);
+// The same inside the caller's transaction (a return stores its sheets with the return). On a throw the
+// sheet is unchanged and the caller's transaction is to be abandoned.
+void storeSheetIn(Session& session, HandoverSheet& sheet);
 
 struct StoredPhoto {
     qint64 id = 0;
@@ -147,6 +151,12 @@ struct SheetSummary {
     int newMarks = 0;
 };
 std::vector<SheetSummary> sheetHistory(Session& session, const QString& plate);
+
+// The stored sheets of a contract, in the order they were made.
+std::vector<HandoverSheet> contractSheets(Session& session, const QString& contract);
+
+// A condition on [合同号] of 车辆出租 for the rentals without a rent-out sheet (the rental query's filter).
+QString withoutSheetsCondition(Session& session);
 
 // The contracts among the given ones that have no sheet for some vehicle (the rental query marks them).
 QStringList contractsWithoutSheets(Session& session, const QStringList& contracts);

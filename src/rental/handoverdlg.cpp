@@ -45,8 +45,8 @@ bool parseCharge(const QString& text, db::Money* out) {
 
 }  // namespace
 
-Tfrmhandover::Tfrmhandover(Session& session, rental::HandoverSheet sheet, QWidget* parent)
-    : QDialog(parent), session_(session), sheet_(std::move(sheet)) {
+Tfrmhandover::Tfrmhandover(Session& session, rental::HandoverSheet sheet, QWidget* parent, Use use)
+    : QDialog(parent), session_(session), sheet_(std::move(sheet)), use_(use) {
     if (sheet_.kind == HandoverKind::In)
         outSheet_ = rental::loadSheet(session_, sheet_.contract, sheet_.plate, HandoverKind::Out);
     build();
@@ -151,10 +151,12 @@ void Tfrmhandover::build() {
         differences_ = new QLabel(diffBox);
         differences_->setWordWrap(true);
         diffLayout->addRow(differences_);
-        damageCharge_ = new QLineEdit(diffBox);
-        refuelCharge_ = new QLineEdit(diffBox);
-        diffLayout->addRow(QStringLiteral("损伤费"), damageCharge_);
-        diffLayout->addRow(QStringLiteral("加油费"), refuelCharge_);
+        if (use_ != Use::ForSwap) {
+            damageCharge_ = new QLineEdit(diffBox);
+            refuelCharge_ = new QLineEdit(diffBox);
+            diffLayout->addRow(QStringLiteral("损伤费"), damageCharge_);
+            diffLayout->addRow(QStringLiteral("加油费"), refuelCharge_);
+        }
         bottom->addWidget(diffBox, 1);
     }
     auto* signBox = new QGroupBox(QStringLiteral("承租方签字"), this);
@@ -168,7 +170,8 @@ void Tfrmhandover::build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    saveButton_ = new QPushButton(QStringLiteral("保存"), this);
+    saveButton_ =
+        new QPushButton(use_ == Use::ForReturn ? QStringLiteral("确定") : QStringLiteral("保存"), this);
     printButton_ = new QPushButton(QStringLiteral("打印"), this);
     auto* exitButton = new QPushButton(QStringLiteral("退出"), this);
     buttons->addWidget(saveButton_);
@@ -356,6 +359,10 @@ void Tfrmhandover::saveClick() {
     if (signature_->isEmpty() &&
         !session_.messages().confirm(QStringLiteral("承租方还没有签字，确定保存交验单吗？")))
         return;
+    if (use_ == Use::ForReturn) {  // stored by the return, with its settlement
+        accept();
+        return;
+    }
     bool refused = false;
     const bool stored = runReportingFailures(session_, [this, &refused] {
         try {
@@ -378,3 +385,34 @@ void Tfrmhandover::printClick() {
         session_.report().preview(document);
     });
 }
+
+namespace rental {
+
+bool openHandoverSheet(Session& session, QWidget* parent, const QString& contract, const QString& plate,
+                       HandoverKind kind, Tfrmhandover::Use use) {
+    std::optional<HandoverSheet> sheet;
+    runReportingFailures(session, [&] {
+        sheet = loadSheet(session, contract, plate, kind);
+        if (!sheet) sheet = startSheet(session, contract, plate, kind);
+    });
+    if (!sheet) return false;
+    Tfrmhandover screen(session, *sheet, parent, use);
+    session.modal().exec(screen);
+    return screen.saved();
+}
+
+bool printContractSheets(Session& session, const QString& contract) {
+    bool printed = false;
+    runReportingFailures(session, [&] {
+        std::vector<HandoverPrintData> pages;
+        for (const HandoverSheet& sheet : contractSheets(session, contract))
+            pages.push_back(handoverPrintData(session, sheet));
+        if (pages.empty()) return;
+        HandoverDocument document(std::move(pages));
+        session.report().preview(document);
+        printed = true;
+    });
+    return printed;
+}
+
+}  // namespace rental

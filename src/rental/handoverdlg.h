@@ -28,8 +28,14 @@ struct DrawingPoint;
 class Tfrmhandover : public QDialog {
     Q_OBJECT
   public:
+    enum class Use {
+        Store,      // 保存 stores the sheet
+        ForReturn,  // a return sheet the return stores with its settlement: 确定 hands it back (accepted)
+        ForSwap,    // a vehicle swapped by a lease modification: stored, without charges
+    };
     // A sheet to fill in (id 0) or a stored sheet (shown read-only).
-    Tfrmhandover(Session& session, rental::HandoverSheet sheet, QWidget* parent = nullptr);
+    Tfrmhandover(Session& session, rental::HandoverSheet sheet, QWidget* parent = nullptr,
+                 Use use = Use::Store);
     ~Tfrmhandover() override;
 
     const rental::HandoverSheet& sheet() const { return sheet_; }
@@ -66,6 +72,7 @@ class Tfrmhandover : public QDialog {
 
     Session& session_;
     rental::HandoverSheet sheet_;
+    Use use_ = Use::Store;
     std::optional<rental::HandoverSheet> outSheet_;  // at return: the rent-out sheet compared against
     int selected_ = -1;
 
@@ -86,3 +93,12 @@ class Tfrmhandover : public QDialog {
     QPushButton* saveButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
 };
+
+namespace rental {
+// Opens the sheet of that kind for a vehicle of a contract: the stored one read-only (to print again), or
+// a new one to fill in and store. False when the operator left it without storing (or it failed).
+bool openHandoverSheet(Session& session, QWidget* parent, const QString& contract, const QString& plate,
+                       HandoverKind kind, Tfrmhandover::Use use = Tfrmhandover::Use::Store);
+// Prints the stored sheets of a contract in one document; false (nothing printed) when it has none.
+bool printContractSheets(Session& session, const QString& contract);
+}  // namespace rental

@@ -21,6 +21,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/timebox.h"
+#include "rental/handoverdlg.h"
 #include "rental/rentalprints.h"
 #include "rental/rentalrecords.h"
 
@@ -101,6 +102,17 @@ Tfrmleasecar::Tfrmleasecar(Session& session, QWidget* parent)
     connect(mileageEdit, &QLineEdit::textChanged, this, &Tfrmleasecar::MileageEditChange);
     connect(vehicleList, &QTreeWidget::itemDoubleClicked, this, [this] { DeleteVehicleClick(); });
     enableGuarantor(false);
+
+    // Once the rental is saved, the handover sheet of each vehicle (optional: a counter may rent out
+    // without).
+    handoverButton = new QPushButton(QStringLiteral("交验单"), this);
+    handoverButton->setAutoDefault(false);
+    handoverButton->setEnabled(false);
+    vehicleButtonColumn()->insertWidget(2, handoverButton);
+    printSheetsCheck = new QCheckBox(QStringLiteral("连同交验单"), this);
+    printSheetsCheck->setToolTip(QStringLiteral("打印合同时同时打印已保存的车辆交验单"));
+    vehicleButtonColumn()->insertWidget(3, printSheetsCheck);
+    connect(handoverButton, &QPushButton::clicked, this, &Tfrmleasecar::HandoverClick);
 }
 
 bool Tfrmleasecar::eventFilter(QObject* watched, QEvent* event) {
@@ -302,7 +314,16 @@ QString Tfrmleasecar::store(const rental::BookingDraft& draft) {
     return rental::storeRentOut(session(), draft);
 }
 
+void Tfrmleasecar::HandoverClick() {
+    if (savedNumber().isEmpty() || vehicleList->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* item = vehicleList->currentItem();
+    if (!item) item = vehicleList->topLevelItem(0);
+    rental::openHandoverSheet(session(), this, savedNumber(), item->text(0).trimmed(),
+                              rental::HandoverKind::Out);
+}
+
 void Tfrmleasecar::afterStore() {
+    handoverButton->setEnabled(true);
     if (listToReload()) listToReload()->reopen(QStringLiteral("select * from [车辆出租] order by [ID]"));
     reservationFlag_ = false;
     conversionFlag_ = false;
@@ -324,6 +345,7 @@ void Tfrmleasecar::resetExtra() {
     enableGuarantor(false);
     mileageRow_ = nullptr;
     mileageEdit->hide();
+    handoverButton->setEnabled(false);
 }
 
 void Tfrmleasecar::continueExtra() {
@@ -334,4 +356,5 @@ void Tfrmleasecar::continueExtra() {
 void Tfrmleasecar::printSaved() {
     std::unique_ptr<report::FixedForm> contract = rental::rentalContract(session(), savedNumber());
     session().report().preview(*contract);
+    if (printSheetsCheck->isChecked()) rental::printContractSheets(session(), savedNumber());
 }

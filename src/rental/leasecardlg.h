@@ -32,6 +32,8 @@ class Tfrmleasecar : public BookingScreen {
     QLineEdit* guarantorPhoneEdit;
     QLineEdit* guarantorEmployerEdit;  // 所属单位
     QLineEdit* mileageEdit;            // the in-place box over a row's 当前里程
+    QPushButton* handoverButton;       // 交验单: the rent-out sheet of the current vehicle, once saved
+    QCheckBox* printSheetsCheck;       // 连同交验单: the stored sheets print after the contract
 
   public slots:
     void ReservationLoadClick();
@@ -39,6 +41,7 @@ class Tfrmleasecar : public BookingScreen {
     // A mouse press on the vehicle list (viewport coordinates).
     void VehicleListMouseDown(const QPoint& point);
     void MileageEditChange(const QString& text);
+    void HandoverClick();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

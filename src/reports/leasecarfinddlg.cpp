@@ -13,6 +13,7 @@
 #include "platform/db/dataset.h"
 #include "rental/carreletdlg.h"
 #include "rental/edit_lcdlg.h"
+#include "rental/handoverdlg.h"
 #include "rental/leasecardlg.h"
 #include "rental/rentalstate.h"
 
@@ -91,6 +92,11 @@ Tfrmleasecarfind::Tfrmleasecarfind(Session& session, QWidget* parent)
     printButton->setMenu(printMenu);
     connect(printReportAction, &QAction::triggered, this, &Tfrmleasecarfind::PrintReportClick);
     connect(printReceiptAction, &QAction::triggered, this, &Tfrmleasecarfind::PrintReceiptClick);
+
+    sheetsButton = insertButton(QStringLiteral("交验单"), modifyButton);
+    sheetsMenu = new QMenu(sheetsButton);
+    sheetsButton->setMenu(sheetsMenu);
+    connect(sheetsMenu, &QMenu::aboutToShow, this, &Tfrmleasecarfind::SheetsMenuShow);
 }
 
 Tfrmleasecarfind::~Tfrmleasecarfind() = default;
@@ -111,6 +117,40 @@ void Tfrmleasecarfind::PaymentClick() {
     Tfrmpayment screen(session(), this);
     screen.setRentalList(this);
     session().modal().exec(screen);
+}
+
+void Tfrmleasecarfind::SheetsMenuShow() {
+    sheetsMenu->clear();
+    const QString contract = currentText(QStringLiteral("合同号")).trimmed();
+    std::vector<rental::HandoverSheet> sheets;
+    if (!contract.isEmpty())
+        runReportingFailures(session(), [&] { sheets = rental::contractSheets(session(), contract); });
+    for (const rental::HandoverSheet& sheet : sheets) {
+        const QString plate = sheet.plate;
+        const rental::HandoverKind kind = sheet.kind;
+        sheetsMenu->addAction(
+            plate + QStringLiteral(" ") + rental::handoverKindText(kind) + QStringLiteral("交验单"), this,
+            [this, contract, plate, kind] {
+                rental::openHandoverSheet(session(), this, contract, plate, kind);
+            });
+    }
+    if (sheets.empty())
+        sheetsMenu->addAction(QStringLiteral("该合同没有交验单"))->setEnabled(false);
+    else
+        sheetsMenu->addAction(QStringLiteral("打印交验单"), this, &Tfrmleasecarfind::PrintSheetsClick);
+    sheetsMenu->addSeparator();
+    sheetsMenu->addAction(QStringLiteral("显示无交验单的合同"), this, &Tfrmleasecarfind::WithoutSheetsClick);
+}
+
+void Tfrmleasecarfind::PrintSheetsClick() {
+    const QString contract = currentText(QStringLiteral("合同号")).trimmed();
+    if (contract.isEmpty() || !rental::printContractSheets(session(), contract))
+        session().messages().information(QStringLiteral("该合同没有车辆交验单！"));
+}
+
+void Tfrmleasecarfind::WithoutSheetsClick() {
+    reopen(QStringLiteral("select * from [车辆出租] where ") + rental::withoutSheetsCondition(session()) +
+           QStringLiteral(" order by [合同号]"));
 }
 
 void Tfrmleasecarfind::modifyRecord() {

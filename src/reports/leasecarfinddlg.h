@@ -25,6 +25,8 @@ class Tfrmleasecarfind : public RentalQueryScreen {
     QMenu* printMenu;
     QAction* printReportAction;   // 打印报表
     QAction* printReceiptAction;  // 打印收据
+    QPushButton* sheetsButton;    // 交验单: the current rental's handover sheets, read-only
+    QMenu* sheetsMenu;
 
   public slots:
     void LeaseClick();
@@ -32,6 +34,11 @@ class Tfrmleasecarfind : public RentalQueryScreen {
     void PaymentClick();
     void PrintReportClick();
     void PrintReceiptClick();
+    // The 交验单 menu of the current rental: each stored sheet, printing them all, and the rentals that
+    // have no rent-out sheet.
+    void SheetsMenuShow();
+    void PrintSheetsClick();
+    void WithoutSheetsClick();
 
   protected:
     void modifyRecord() override;

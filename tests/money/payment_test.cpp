@@ -13,6 +13,10 @@
 #include "money/rentalpanels.h"
 #include "moneytest.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/sheetwidgets.h"
+#include "rental/handover.h"
+#include "rental/handoverdlg.h"
+#include "rental/vehicledrawing.h"
 
 namespace {
 
@@ -593,6 +597,80 @@ TEST_P(PaymentTest, CountsRankingsOnTheDayOfTheActualReturn) {
     f->CheckBox1->click();
     EXPECT_TRUE(f->DateBox1->isEmpty());
     EXPECT_FALSE(f->DateBox1->isEnabled());
+}
+
+// The return handover sheet is filled in on the return screen and stored with the return: what it found
+// against the rent-out sheet is shown before settling, its damage and refuel charges are fines of the return
+// (their own line on the receipt), and its new damage becomes the vehicle's known damage. Nothing of the
+// sheet is stored before the return is.
+TEST_P(PaymentTest, AReturnSheetIsComparedChargedAsFinesAndStoredWithTheReturn) {
+    vehicle("京A1001");
+    vehicle("京A1002");
+    Rental r;
+    r.plates = "京A1001/京A1002/";
+    rental(r);
+    rental::HandoverSheet out =
+        rental::startSheet(*session, r.contract, "京A1001", rental::HandoverKind::Out);
+    rental::storeSheet(*session, out);
+
+    auto f = open();
+    EXPECT_EQ(f->differencesLabel->text(), QStringLiteral("京A1001：未填收车交验单\n京A1002：无出车交验单"));
+    f->ListView1->setCurrentItem(f->ListView1->topLevelItem(0));
+    fakes.modal->push<Tfrmhandover>([this](Tfrmhandover& sheet) {
+        EXPECT_EQ(sheet.sheet().kind, rental::HandoverKind::In);
+        sheet.fuelGauge()->setEighths(5);
+        sheet.addMark({rental::VehicleView::Left, 0.3, 0.5});
+        sheet.damageChargeEdit()->setText("200");
+        sheet.refuelChargeEdit()->setText("80");
+        fakes.messages->answer({true});  // no signature: saved all the same
+        sheet.saveClick();
+    });
+    f->handoverClick();
+    EXPECT_EQ(rows("select count(*) from 车辆交验单"), QStringList{"1"});  // not before the return
+    EXPECT_EQ(f->differencesLabel->text(),
+              QStringLiteral("京A1001：新增损伤：左侧 划痕 小（5厘米以下）；油量不足：出车满箱，收车5/8；"
+                             "损伤费 200.00元；加油费 80.00元\n京A1002：无出车交验单"));
+    EXPECT_EQ(f->fineTotalEdit->text(), QStringLiteral("280"));
+    EXPECT_EQ(f->dueEdit->text(), QStringLiteral("780"));
+
+    f->BitBtn1Click();
+    EXPECT_EQ(fakes.messages->texts().last(), kDone);
+    EXPECT_EQ(rows("select 超里程罚金,租金总计,实收金额,状态 from 车辆出租"),
+              QStringList{"280|780|780|已结算"});
+    EXPECT_EQ(rows("select 车牌号,交验类型,油量,损伤费,加油费 from 车辆交验单 order by ID"),
+              QStringList({"京A1001|出车|8|0|0", "京A1001|收车|5|200|80"}));
+    const std::vector<rental::DamageMark> damage = rental::currentDamage(*session, "京A1001");
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].view, rental::VehicleView::Left);
+
+    f->BitBtn3Click();
+    EXPECT_EQ(fakes.report->last().fields.value("明细"),
+              QStringLiteral("其中：车辆损伤费 200.00元，加油费 80.00元"));
+    EXPECT_EQ(fakes.report->last().fields.value("小写"), QStringLiteral("780"));
+}
+
+// A return sheet another workstation stored meanwhile refuses the whole return: nothing half-stored.
+TEST_P(PaymentTest, AReturnWhoseSheetCannotBeStoredStoresNothing) {
+    vehicle("京A1001");
+    rental({});
+    money::ReturnDraft draft;
+    draft.contract = "2024031000001";
+    draft.plateText = "京A1001/";
+    draft.rentTotal = db::Money::fromYuan(500);
+    draft.returned = QDateTime(QDate(2024, 3, 15), QTime(10, 0));
+    draft.receivedNow = db::Money::fromYuan(500);
+    draft.vehicles.push_back({"京A1001", {}, 0, {}, 0, false});
+    rental::HandoverSheet in =
+        rental::startSheet(*session, draft.contract, "京A1001", rental::HandoverKind::In);
+    rental::HandoverSheet stored = in;
+    rental::storeSheet(*session, stored);
+    in.damageCharge = db::Money::fromYuan(100);
+    draft.sheets.push_back(in);
+    const money::ReturnOutcome outcome = money::storeReturn(*session, draft);
+    EXPECT_FALSE(outcome.stored);
+    EXPECT_TRUE(outcome.refusal.contains(QStringLiteral("交验单已经保存")));
+    EXPECT_EQ(stateOf(), QStringLiteral("未结算"));
+    EXPECT_EQ(rows("select 状态 from 车辆档案"), QStringList{"租出"});
 }
 
 KT_BOTH_ENGINES(PaymentTest);

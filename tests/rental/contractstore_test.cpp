@@ -195,6 +195,9 @@ TEST_P(ContractStoreTest, ModificationMovesVehiclesOrStoresNothing) {
     const rental::Modification m = rental::storeModification(*session, draft);
     EXPECT_TRUE(m.vehiclesMoved);
     EXPECT_EQ(m.state, "未结算");
+    // The swap the screen offers handover sheets for: 京A1002 came back, 京B2001 went out.
+    EXPECT_EQ(m.swappedIn, QStringList{"京A1002"});
+    EXPECT_EQ(m.swappedOut, QStringList{"京B2001"});
     EXPECT_EQ(stored("车牌号,租赁类型,押金,租金总计,状态"), "京A1001/京B2001/|多车租赁|1000|450|未结算");
     EXPECT_EQ(QStringList({statusOf("京A1001"), statusOf("京A1002"), statusOf("京B2001")}),
               QStringList({"租出", "待租", "租出"}));
@@ -206,7 +209,9 @@ TEST_P(ContractStoreTest, ModificationMovesVehiclesOrStoresNothing) {
     draft.loadedState = QStringLiteral("挂帐");
     draft.plates = {QStringLiteral("京A1002")};
     draft.mileages = {QString()};
-    EXPECT_FALSE(rental::storeModification(*session, draft).vehiclesMoved);
+    const rental::Modification onAccount = rental::storeModification(*session, draft);
+    EXPECT_FALSE(onAccount.vehiclesMoved);
+    EXPECT_TRUE(onAccount.swappedIn.isEmpty() && onAccount.swappedOut.isEmpty());
     EXPECT_EQ(stored("车牌号,租赁类型"), "京A1002/|单车租赁");
     EXPECT_EQ(QStringList({statusOf("京A1001"), statusOf("京A1002"), statusOf("京B2001")}),
               QStringList({"租出", "待租", "租出"}));

@@ -11,7 +11,9 @@
 
 #include "platform/card/cardreader.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/sheetwidgets.h"
 #include "platform/ui/timebox.h"
+#include "rental/handoverdlg.h"
 #include "rental/leasecardlg.h"
 #include "rental/rentalprints.h"
 #include "rentaltest.h"
@@ -526,6 +528,38 @@ TEST_P(LeaseCarTest, ContractReadsBackFromPdf) {
     for (const char* text :
          {"出租方：嘉途租车公司", "地址：北京路1号", "邮编：100001", "传真：010-9999", "授权代表：周总"})
         EXPECT_TRUE(filled.contains(QString::fromUtf8(text))) << text;
+}
+
+// Once saved, the rent-out sheet of a listed vehicle is filled in from the screen (the odometer as entered),
+// and printed after the contract when the operator asks for it. Before the save there is no sheet to make.
+TEST_P(LeaseCarTest, TheRentOutSheetOfAListedVehicleOnceSavedPrintsWithTheContract) {
+    fill({QStringLiteral("京A1001"), QStringLiteral("京B2001")});
+    screen->vehicleList->topLevelItem(1)->setText(3, QStringLiteral("10300"));
+    EXPECT_FALSE(screen->handoverButton->isEnabled());
+    screen->OkClick();
+    ASSERT_EQ(screen->savedNumber(), "2024031500001");
+    ASSERT_TRUE(screen->handoverButton->isEnabled());
+
+    screen->vehicleList->setCurrentItem(screen->vehicleList->topLevelItem(1));
+    fakes.modal->push<Tfrmhandover>([this](Tfrmhandover& sheet) {
+        EXPECT_EQ(sheet.sheet().plate, QStringLiteral("京B2001"));
+        EXPECT_EQ(sheet.sheet().mileage, 10300);
+        sheet.fuelGauge()->setEighths(6);
+        fakes.messages->answer({true});  // saved without a signature
+        sheet.saveClick();
+    });
+    screen->HandoverClick();
+    EXPECT_EQ(rows("select 合同号,车牌号,交验类型,里程,油量 from 车辆交验单"),
+              QStringList{"2024031500001|京B2001|出车|10300|6"});
+
+    screen->printSheetsCheck->setChecked(true);
+    screen->PrintClick();
+    ASSERT_EQ(fakes.report->jobs().size(), 2u);
+    EXPECT_EQ(fakes.report->jobs()[0].name, "车辆租赁合同");
+    EXPECT_EQ(fakes.report->jobs()[1].name, "车辆交验单");
+
+    screen->ResetClick();
+    EXPECT_FALSE(screen->handoverButton->isEnabled());
 }
 
 KT_BOTH_ENGINES(LeaseCarTest);
