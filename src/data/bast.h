@@ -54,12 +54,13 @@ class TBast {
     // of today's numbers in table.column. A failing query throws db::DbError.
     QString NextDateSerial(const QString& table, const QString& column, int width);
 
-    // The query dialog belongs to the widget toolkit above this component: the session installs it
-    // (installQueryDialog in data/searchesdlg.h). It gets this component, for the connection and the dialect,
+    // The query dialog belongs to the widget toolkit above this component: the list screen installs it on
+    // first use (installQueryDialog in data/searchesdlg.h). It gets this component, for the connection and the dialect,
     // and the arguments of ShowQueryDialog.
     using QueryDialog = std::function<int(TBast& bast, const QString& tables, const QString& fields, int mode,
                                           db::Dataset* dataset, const QString& join)>;
     void SetQueryDialog(QueryDialog dialog) { queryDialog_ = std::move(dialog); }
+    bool HasQueryDialog() const { return static_cast<bool>(queryDialog_); }
     // Shows the query dialog over tables for dataset. mode 0: fields are the columns left out of the choice;
     // mode 1: fields is the select list and join links the tables. "查询" replaces the dataset's SQL text and
     // reopens it. Returns the dialog's result; 0 (rejected) when no dialog is installed.

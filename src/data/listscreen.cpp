@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "data/excelio.h"
+#include "data/searchesdlg.h"
 #include "data/session.h"
 
 namespace {
@@ -194,6 +195,9 @@ void ListScreen::deleteRecord() {
 
 void ListScreen::FindClick() {
     const bool ok = guarded([this] {
+        // The query dialog is part of this toolkit, above the session's core: installed on first use.
+        if (!session_.bast().HasQueryDialog())
+            installQueryDialog(session_.bast(), session_.messages(), session_.services().modal.get());
         session_.bast().ShowQueryDialog(config_.queryTables, config_.queryFields, config_.queryMode,
                                         query_.get(), config_.queryJoin);
     });

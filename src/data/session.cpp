@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include "data/searchesdlg.h"
 #include "data/sqltext.h"
 #include "data/startup.h"
 #include "platform/db/dberror.h"
@@ -38,7 +37,6 @@ Session::Session(Services services, const QString& executableDir)
           std::make_unique<TExcelIo>(services_.messages.get(), services_.files.get(), services_.shell.get())),
       operatorRow_(std::make_unique<db::Dataset>(connection_.get())) {
     bast_->SetAdoConnection(connection_.get());
-    installQueryDialog(*bast_, *services_.messages, services_.modal.get());
     excelIo_->SetExcelConection(connection_.get());
 }
 
