@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -657,6 +658,7 @@ TEST_P(PaymentTest, AReturnWhoseSheetCannotBeStoredStoresNothing) {
     draft.contract = "2024031000001";
     draft.plateText = "京A1001/";
     draft.rentTotal = db::Money::fromYuan(500);
+    draft.received = db::Money();
     draft.returned = QDateTime(QDate(2024, 3, 15), QTime(10, 0));
     draft.receivedNow = db::Money::fromYuan(500);
     draft.vehicles.push_back({"京A1001", {}, 0, {}, 0, false});
@@ -668,7 +670,7 @@ TEST_P(PaymentTest, AReturnWhoseSheetCannotBeStoredStoresNothing) {
     draft.sheets.push_back(in);
     const money::ReturnOutcome outcome = money::storeReturn(*session, draft);
     EXPECT_FALSE(outcome.stored);
-    EXPECT_TRUE(outcome.refusal.contains(QStringLiteral("交验单已经保存")));
+    EXPECT_TRUE(outcome.refusal.contains(QStringLiteral("交验单已经保存"))) << outcome.refusal.toStdString();
     EXPECT_EQ(stateOf(), QStringLiteral("未结算"));
     EXPECT_EQ(rows("select 状态 from 车辆档案"), QStringList{"租出"});
 }

@@ -13,6 +13,7 @@
 #include "rental/carreletdlg.h"
 #include "rental/contractdlg.h"
 #include "rental/edit_lcdlg.h"
+#include "rental/handoverdlg.h"
 #include "rental/rentalprints.h"
 #include "rental/rentalrecords.h"
 #include "rentaltest.h"
@@ -225,9 +226,28 @@ TEST_P(ContractChangesTest, ModificationMovesTheVehiclesOfAnOpenRental) {
     screen.vehicleList->topLevelItem(0)->setText(3, QString());  // blank: not written
     screen.depositEdit->clear();
     screen.rentEdit->setText(QStringLiteral("450"));
-    fakes.messages->answer({false});
+    // The swap offers the handover sheets: the return sheet of the vehicle back (no charges there), the
+    // rent-out sheet of the one that goes.
+    fakes.messages->answer({true});
+    fakes.modal->push<Tfrmhandover>([this](Tfrmhandover& sheet) {
+        EXPECT_EQ(sheet.sheet().plate, QStringLiteral("京A1002"));
+        EXPECT_EQ(sheet.sheet().kind, rental::HandoverKind::In);
+        EXPECT_EQ(sheet.damageChargeEdit(), nullptr);
+        fakes.messages->answer({true});  // no signature
+        sheet.saveClick();
+    });
+    fakes.modal->push<Tfrmhandover>([this](Tfrmhandover& sheet) {
+        EXPECT_EQ(sheet.sheet().plate, QStringLiteral("京B2001"));
+        EXPECT_EQ(sheet.sheet().kind, rental::HandoverKind::Out);
+        EXPECT_EQ(sheet.sheet().mileage, 12000);
+        fakes.messages->answer({true, false});  // no signature; then not going on with modifications
+        sheet.saveClick();
+    });
     screen.SaveClick();
-    EXPECT_EQ(messageTexts(), QStringList{"数据修改成功!是否继续进行修改操作?"});
+    EXPECT_EQ(messageTexts().first(), QStringLiteral("车辆已更换，是否填写换车交验单？"));
+    EXPECT_EQ(messageTexts().last(), QStringLiteral("数据修改成功!是否继续进行修改操作?"));
+    EXPECT_EQ(rows("select 车牌号,交验类型,里程 from 车辆交验单 order by ID"),
+              QStringList({"京A1002|收车|", "京B2001|出车|12000"}));
     EXPECT_EQ(rentalRow("2008051200001", "车牌号,租赁类型,押金,租金总计,状态"),
               "京A1001/京B2001/|多车租赁|1000|450|未结算");
     EXPECT_EQ(statusOf("京A1001"), "租出");
@@ -242,7 +262,7 @@ TEST_P(ContractChangesTest, ModificationMovesTheVehiclesOfAnOpenRental) {
     again.LoadClick();
     again.vehicleList->topLevelItem(1)->setSelected(true);
     again.DeleteVehicleClick();
-    fakes.messages->answer({true});
+    fakes.messages->answer({false, true});  // no sheets for this swap
     again.SaveClick();
     EXPECT_EQ(rentalRow("2008051200001", "车牌号,租赁类型"), "京A1001/|单车租赁");
     EXPECT_EQ(statusOf("京B2001"), "待租");
