@@ -149,7 +149,7 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     connect(BitBtn3, &QPushButton::clicked, this, &Tfrmpayment::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tfrmpayment::BitBtn4Click);
     connect(handoverButton, &QPushButton::clicked, this, &Tfrmpayment::handoverClick);
-    resize(760, 640);
+    resize(760, 720);
 }
 
 Tfrmpayment::~Tfrmpayment() = default;

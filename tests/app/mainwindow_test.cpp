@@ -90,7 +90,10 @@ TEST_F(MainWindowTest, MenusAndToolbarsAreComplete) {
 
     // Every command is reachable, and every action runs a known command.
     CommandRegistry& r = main->registry();
-    for (const QString& name : r.names()) EXPECT_FALSE(r.actions(name).isEmpty()) << name.toStdString();
+    // (the vehicle's damage record is opened from the vehicle records, for their current vehicle)
+    const QStringList fromScreens{QStringLiteral("车辆损伤记录")};
+    for (const QString& name : r.names())
+        EXPECT_NE(r.actions(name).isEmpty(), !fromScreens.contains(name)) << name.toStdString();
     EXPECT_EQ(r.actions(QStringLiteral("修改口令")).size(), 2);
     EXPECT_EQ(r.actions(QStringLiteral("本月会员租赁排名")).size(), 2);
 }

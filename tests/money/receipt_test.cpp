@@ -68,9 +68,10 @@ TEST_P(ReceiptTest, PrintsTheFixedTextsAndTheFieldsOfBothHalves) {
     EXPECT_EQ(form->field("月"), QStringLiteral("05"));
     EXPECT_EQ(form->field("日"), QStringLiteral("02"));
     EXPECT_TRUE(form->groupVisible(money::RentReceipt::kDepositGroup));
-    // Every field the sheet draws is filled (the 交款人 and 今收到 lines have none).
+    // Every field the sheet draws is filled (the 交款人 and 今收到 lines have none; 明细 only names handover
+    // charges, and these receipts have none).
     for (const QString& name : form->layout().fieldNames())
-        EXPECT_FALSE(form->field(name).isEmpty()) << name.toStdString();
+        EXPECT_EQ(form->field(name).isEmpty(), name.startsWith(QStringLiteral("明细"))) << name.toStdString();
 
     QTemporaryDir pdfDir;
     const QString path = pdfDir.filePath("receipt.pdf");

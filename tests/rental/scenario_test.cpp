@@ -60,7 +60,7 @@ TEST_P(ReservationCycleTest, ReserveRentRenewModifyReturnAndCancel) {
     modification.DeleteVehicleClick();
     modification.plateEdit->setText(QStringLiteral("京B2002"));
     modification.PlateEditReturn();
-    fakes.messages->answer({false});
+    fakes.messages->answer({false, false});  // no sheets for the swapped vehicles; not going on
     modification.SaveClick();
 
     fakes.clock->set(QDateTime(QDate(2024, 3, 19), QTime(9, 0)));
