@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ class Connection;
 class Dataset;
 struct ResultBuffer;
 struct Param;
+class WindowSource;
 
 // One visible column of a dataset.
 struct FieldDef {
@@ -81,7 +83,24 @@ class Dataset : public QObject {
     void setSql(const QString& programSql);
     const QString& sql() const { return sql_; }
 
-    // Runs the statement (translated) and fetches every row. Throws DbError; the dataset is then closed.
+    // Lists over a long history read what they show: a windowed dataset counts the statement's rows and
+    // reads a window of rows around those asked for, more as they are asked for (rows in sequence in
+    // growing windows, so that a report or a loop over every row reads each once). The engine keeps the
+    // statement's order, made total by the result's keys, and sorts by sortBy(). A statement whose rows
+    // have no key (sums, groups), or that limits its rows itself, is fetched whole as before.
+    // Takes effect at the next open().
+    void setWindowed(bool windowed, int windowRows = kWindowRows);
+    // True while the open result is read in windows.
+    bool isWindowed() const;
+    static constexpr int kWindowRows = 200;
+    // The rows the engine has delivered to this dataset since it was opened (a whole result, or the
+    // windows read so far).
+    qint64 rowsFetched() const;
+    // The engine statements the last open() ran (count, window), for the log and the benchmarks.
+    const QStringList& statementsRun() const { return statementsRun_; }
+
+    // Runs the statement (translated) and fetches every row (or the first window of a windowed
+    // dataset). Throws DbError; the dataset is then closed.
     void open();
     void open(const QString& programSql) {
         setSql(programSql);
@@ -135,8 +154,14 @@ class Dataset : public QObject {
     void cancel();
     void deleteCurrent();  // deletes the current row from the database and from the result
 
-    // Client-side sort of the fetched rows by one column (nulls first when ascending).
+    // Sort by one column (nulls first when ascending), rows of equal value keeping their order: of the
+    // fetched rows, or by the engine for a windowed dataset (which then starts at its first row).
     void sortBy(int column, bool ascending);
+
+    // Sums of columns over every row of the result, each exact to the ten-thousandth (a money column by
+    // its amounts, other numbers rounded to four places): of the fetched rows, or the engine's aggregates
+    // over the whole statement for a windowed dataset. Nulls count as nothing.
+    std::vector<Money> sums(const std::vector<int>& columns);
 
   signals:
     void currentRowChanged(int row);
@@ -156,6 +181,9 @@ class Dataset : public QObject {
     int keyColumn(const QString& table, QString* keyName);
     QString singleBaseTable() const;
     void refetchRow(const QString& table, const QString& key, const Param& keyValue, int physical);
+    bool openWindow(const QString& engineSql);
+    void adopt(std::unique_ptr<ResultBuffer> buffer);
+    std::vector<Money> rowSums(const std::vector<int>& columns);
 
     Connection* connection_ = nullptr;
     QString sql_;
@@ -167,6 +195,13 @@ class Dataset : public QObject {
     std::unique_ptr<ResultBuffer> spare_;  // the memory of the last result, reused by the next open
     std::vector<QVariant> pending_;        // per visible column while editing
     std::vector<bool> assigned_;
+    bool windowed_ = false;
+    int windowRows_ = kWindowRows;
+    std::shared_ptr<WindowSource> window_;  // the open result's windows; null for a whole result
+    QString aggregateBase_;                 // the windowed statement without its order, for the sums
+    QString sortTerm_;                      // the engine's sort of a windowed dataset ("3 asc nulls first")
+    QStringList statementsRun_;
+    qint64 wholeRows_ = 0;  // rows of a whole result
     int current_ = -1;
     int editRow_ = -1;  // row being edited, or the appended row
     bool eof_ = true;

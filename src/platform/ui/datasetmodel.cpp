@@ -145,7 +145,10 @@ void DatasetModel::reset() {
     beginResetModel();
     rebuildShown();
     const int current = dataset_ && dataset_->isOpen() ? dataset_->recNo() : -1;
-    fetched_ = std::min(available(), std::max(kBatch, current + 1));
+    // A windowed list shows every row at once (the scroll bar spans the whole list); the dataset reads the
+    // rows the view asks for. A whole result is handed over in batches.
+    const bool windowed = dataset_ && dataset_->isWindowed();
+    fetched_ = windowed ? available() : std::min(available(), std::max(kBatch, current + 1));
     endResetModel();
     Q_EMIT contentChanged();
     if (current >= 0) datasetRowChanged(current);

@@ -73,31 +73,38 @@ void Grid::setFooter(std::vector<FooterItem> items) {
     updateFooter();
 }
 
-QString Grid::computeFooter(const FooterItem& item) const {
+void Grid::updateFooter() {
     db::Dataset* ds = model_->dataset();
     const bool open = ds && ds->isOpen();
-    if (item.kind == FooterItem::Kind::Text) return item.format;
-    if (item.kind == FooterItem::Kind::Count)
-        return formatNumber(item.format.isEmpty() ? QStringLiteral("0") : item.format,
-                            db::Money::fromYuan(open ? ds->recordCount() : 0));
-    db::Money sum;
-    const int f = open ? ds->fieldIndex(item.field) : -1;
-    if (f >= 0) {
-        const bool money = ds->fieldDef(f).type == db::FieldType::Money;
-        for (int row = 0; row < ds->recordCount(); ++row) {
-            if (ds->isNull(row, f)) continue;
-            db::Money v;
-            if (money ? db::Money::parse(ds->text(row, f), &v) : true) {
-                if (!money) v = db::Money::fromDouble(ds->value(row, f).toDouble());
-                sum += v;
+    // Every sum of the footer in one pass (one aggregate statement for a windowed list).
+    std::vector<int> fields;
+    for (const FooterItem& item : footer_) {
+        const int f = open && item.kind == FooterItem::Kind::Sum ? ds->fieldIndex(item.field) : -1;
+        if (f >= 0) fields.push_back(f);
+    }
+    std::vector<db::Money> sums;
+    if (!fields.empty()) sums = ds->sums(fields);
+    size_t next = 0;
+    for (size_t i = 0; i < footer_.size(); ++i) {
+        const FooterItem& item = footer_[i];
+        QString text;
+        switch (item.kind) {
+            case FooterItem::Kind::Text:
+                text = item.format;
+                break;
+            case FooterItem::Kind::Count:
+                text = formatNumber(item.format.isEmpty() ? QStringLiteral("0") : item.format,
+                                    db::Money::fromYuan(open ? ds->recordCount() : 0));
+                break;
+            case FooterItem::Kind::Sum: {
+                const bool summed = open && ds->fieldIndex(item.field) >= 0;
+                text = formatNumber(item.format.isEmpty() ? QStringLiteral("0.00") : item.format,
+                                    summed ? sums[next++] : db::Money());
+                break;
             }
         }
+        footerLabels_[i]->setText(text);
     }
-    return formatNumber(item.format.isEmpty() ? QStringLiteral("0.00") : item.format, sum);
-}
-
-void Grid::updateFooter() {
-    for (size_t i = 0; i < footer_.size(); ++i) footerLabels_[i]->setText(computeFooter(footer_[i]));
     placeFooter();
 }
 

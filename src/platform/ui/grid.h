@@ -39,7 +39,7 @@ class Grid : public QWidget {
 
     // The text of the footer under a field; empty when it has none.
     QString footerText(const QString& field) const;
-    // Recomputes the footer from the dataset's rows.
+    // Recomputes the footer over the dataset's rows (every row of a windowed list, by the engine).
     void updateFooter();
 
     QTableView* view() const { return view_; }
@@ -54,7 +54,6 @@ class Grid : public QWidget {
 
   private:
     void placeFooter();
-    QString computeFooter(const FooterItem& item) const;
 
     QLabel* band_;
     QTableView* view_;
