@@ -123,12 +123,14 @@ TEST_P(WindowedDatasetTest, EditsAppendsAndDeletesAsTheWholeResult) {
     // Only one of them writes the new row; the other one reads it back on reopening.
     p.windowed.append();
     p.windowed.fieldByName(QStringLiteral("金额")).setString(QStringLiteral("0.05"));
-    EXPECT_EQ(footer(p.windowed), QStringLiteral("总计: 2278.85元 共53条"))
-        << "the row not yet stored counts";
+    EXPECT_EQ(footer(p.windowed), QStringLiteral("总计: 2278.80元 共53条"))
+        << "a row not yet stored has no amount yet";
     p.windowed.post();
     EXPECT_EQ(p.windowed.recordCount(), 53);
     p.whole.open(p.whole.sql());
+    EXPECT_EQ(footer(p.windowed), QStringLiteral("总计: 2278.85元 共53条"));
     EXPECT_EQ(footer(p.windowed), footer(p.whole));
+    EXPECT_TRUE(rowsOf(p.windowed) == rowsOf(p.whole)) << "the rows after the deleted one read again";
     p.windowed.open(p.windowed.sql());
     EXPECT_TRUE(rowsOf(p.windowed) == rowsOf(p.whole));
 }

@@ -775,7 +775,7 @@ bool Dataset::openWindow(const QString& engineSql) {
         else
             keys << QString::number(ordinal);
     }
-    if (tables.isEmpty()) return false;
+    if (keys.isEmpty()) return false;  // no key at all: sums, groups, few rows read whole
     if (keyMissing)
         for (int c = 1; c <= probe.columnCount(); ++c)
             if (!keys.contains(QString::number(c))) keys << QString::number(c);
@@ -1193,6 +1193,16 @@ void Dataset::deleteCurrent() {
                       backend->quoteName(key) + QLatin1Char('=') + backend->placeholder(1),
                   {keyParam(*buffer_, buffer_->cell(physical, keyCol))});
     const int row = current_;
+    if (window_) {
+        // The engine's rows after the deleted one moved up: the windows are read again from the engine.
+        const QString sort = sortTerm_;
+        open();
+        sortTerm_ = sort;
+        current_ = -2;
+        setCurrent(std::min(row, recordCount() - 1));
+        bof_ = eof_ = isEmpty();
+        return;
+    }
     buffer_->order.erase(buffer_->order.begin() + row);
     Q_EMIT rowsChanged();
     current_ = -2;  // makes the notification below fire even when the index stays the same
@@ -1291,13 +1301,6 @@ std::vector<Money> Dataset::sums(const std::vector<int>& columns) {
             if (cell.kind == Cell::Null) continue;
             result[i] = Money::fromUnits(cellInteger(sums, cell));
         }
-        // Rows appended here and not yet stored are not in the engine's sums.
-        if (buffer_->physicalRows() > window_->total())
-            for (int row = 0; row < recordCount(); ++row) {
-                if (buffer_->order[row] < window_->total()) continue;
-                for (size_t i = 0; i < columns.size(); ++i)
-                    if (!isNull(row, columns[i])) result[i] += money(row, columns[i]);
-            }
         return result;
     }
     return rowSums(columns);
