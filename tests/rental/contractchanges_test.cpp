@@ -473,7 +473,9 @@ TEST_P(ContractChangesTest, ContractBoxesOfferMatchesAsTheOperatorTypes) {
     Tfrmcarrelet screen(*session);
     screen.FormShow();
     EXPECT_EQ(screen.contractBox->count(), rental::kNumberBoxRows);
-    QTest::keyClicks(screen.contractBox->lineEdit(), QStringLiteral("京B"));
+    // As the operator's typing edits the text (key clicks cannot type Chinese).
+    screen.contractBox->lineEdit()->setText(QStringLiteral("京B"));
+    Q_EMIT screen.contractBox->lineEdit()->textEdited(QStringLiteral("京B"));
     QCompleter* completer = screen.contractBox->completer();
     ASSERT_NE(completer, nullptr);
     ASSERT_EQ(completer->model()->rowCount(), 1);
