@@ -1,9 +1,11 @@
-// The record lists on years of history (1,000,000 rentals, 500,000 fuel rows, the installments, 100,000
-// customers): the first screenful of each kind of list as the operator opens it (the screen's query, the
-// grid with its footer, the cells of the first page), against the engine running the statements the list
-// ran for it (the count, the first window, the footer's sums) through its own C API in the same run. The
-// same lists read whole, as they were read before they read what they show, are measured beside them
-// ("_Whole_"), and paging down a list a page at a time ("_PageDown_", no engine pair). The contract boxes
+// The record lists on years of history (1,000,000 rentals, 500,000 fuel rows, the installments, the
+// reservations, 100,000 customers and vehicles): the first screenful of each kind of list as the operator
+// opens it (the screen's query, the grid, the cells of the first page), against the engine running the
+// statements the list ran for it (its first window) through its own C API in the same run ("_First_").
+// The list complete, its count and footer sums come after the first screenful is drawn, is measured the same
+// way ("_Complete_": first screenful, count and footer). The same lists read whole, as they were read before
+// they read what they show, are measured beside them ("_Whole_"), and paging down a list a page at a time
+// ("_PageDown_", no engine pair). The contract boxes
 // of the return screen: filled ("BM_ReturnableBox_Fill…", the first numbers of the list) and the matches
 // for a typed text ("BM_ReturnableBox_Match…", a plate's first characters), against the engine running the
 // same statements.
@@ -19,13 +21,17 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "engineloops.h"
+#include "fleet/oildlg.h"
 #include "fleet/registerfinddlg.h"
 #include "largedb.h"
+#include "money/othermoneylistdlg.h"
 #include "money/paybystagesinfordlg.h"
 #include "platform/ui/grid.h"
+#include "rental/chosecardlg.h"
 #include "rental/chosecusdlg.h"
 #include "rental/pickercaller.h"
 #include "rental/rentalrecords.h"
+#include "reports/bleasefinddlg.h"
 #include "reports/leasecarfinddlg.h"
 
 namespace {
@@ -88,37 +94,48 @@ ListKind listScreen() {
             [](QWidget& w) { return static_cast<Screen&>(w).grid(); }};
 }
 
-ListKind customerPicker() {
+template <class Picker>
+ListKind picker() {
     static NoCaller caller;
-    return {[](Session& s) { return std::make_unique<Tfrmchosecus>(s, caller, QString()); },
-            [](QWidget& w) { static_cast<Tfrmchosecus&>(w).FormShow(); },
-            [](QWidget& w) -> db::Dataset& { return static_cast<Tfrmchosecus&>(w).query(); },
-            [](QWidget& w) { return static_cast<Tfrmchosecus&>(w).grid; }};
+    return {[](Session& s) { return std::make_unique<Picker>(s, caller, QString()); },
+            [](QWidget& w) { static_cast<Picker&>(w).FormShow(); },
+            [](QWidget& w) -> db::Dataset& { return static_cast<Picker&>(w).query(); },
+            [](QWidget& w) { return static_cast<Picker&>(w).grid; }};
 }
 
-// Opens the list again and again and reads its first screenful; whole: as every row was read before.
-void first(benchmark::State& state, db::EngineKind engine, const ListKind& kind, bool whole) {
+// What a measurement of a list takes in: its first screenful, or the list complete (count and footer).
+enum class Reading { First, Complete, Whole };
+
+// Opens the list again and again and reads its first screenful; complete: with its count and footer;
+// whole: as every row was read before. What the first screenful leaves to be done is done untimed.
+void first(benchmark::State& state, db::EngineKind engine, const ListKind& kind, Reading reading) {
     std::unique_ptr<Session> session = benchSession(engine);
     std::unique_ptr<QWidget> screen = kind.make(*session);
     db::Dataset& query = kind.query(*screen);
-    if (whole) query.setWindowed(false);
+    ui::Grid* grid = kind.grid(*screen);
+    if (reading == Reading::Whole) query.setWindowed(false);
     for (auto _ : state) {
         kind.show(*screen);
-        benchmark::DoNotOptimize(page(*kind.grid(*screen)->model(), 0));
+        benchmark::DoNotOptimize(page(*grid->model(), 0));
+        if (reading != Reading::Complete) state.PauseTiming();
+        grid->completeList();
+        if (reading != Reading::Complete) state.ResumeTiming();
     }
     state.counters["rows"] = query.recordCount();
     state.counters["fetched"] = static_cast<double>(query.rowsFetched());
 }
 
-// The engine running what the list ran to show its first screenful (whole: the list's statement).
-void engineFirst(benchmark::State& state, db::EngineKind engine, const ListKind& kind, bool whole) {
+// The engine running what the list ran for it (first: up to its first screenful; whole: the list's
+// statement).
+void engineFirst(benchmark::State& state, db::EngineKind engine, const ListKind& kind, Reading reading) {
     QStringList statements;
     {
         std::unique_ptr<Session> session = benchSession(engine);
         std::unique_ptr<QWidget> screen = kind.make(*session);
-        if (whole) kind.query(*screen).setWindowed(false);
+        if (reading == Reading::Whole) kind.query(*screen).setWindowed(false);
         kind.show(*screen);
         page(*kind.grid(*screen)->model(), 0);
+        if (reading == Reading::Complete) kind.grid(*screen)->completeList();
         statements = kind.query(*screen).statementsRun();
     }
     runNativeLoop(state, engine, statements);
@@ -130,12 +147,14 @@ void pageDown(benchmark::State& state, db::EngineKind engine, const ListKind& ki
     std::unique_ptr<Session> session = benchSession(engine);
     std::unique_ptr<QWidget> screen = kind.make(*session);
     kind.show(*screen);
+    kind.grid(*screen)->completeList();
     int from = 0;
     for (auto _ : state) {
         from += kPage;
         if (from >= 20000) {
             state.PauseTiming();
             kind.show(*screen);
+            kind.grid(*screen)->completeList();
             from = kPage;
             state.ResumeTiming();
         }
@@ -146,52 +165,47 @@ void pageDown(benchmark::State& state, db::EngineKind engine, const ListKind& ki
 constexpr auto SQLite = db::EngineKind::SQLite;
 constexpr auto PostgreSQL = db::EngineKind::PostgreSQL;
 
-#define KT_LIST(Name, Kind)                                                                      \
-    void BM_##Name##_First_SQLite_Layer(benchmark::State& s) {                                   \
-        first(s, SQLite, Kind, false);                                                           \
-    }                                                                                            \
-    void BM_##Name##_First_SQLite_Engine(benchmark::State& s) {                                  \
-        engineFirst(s, SQLite, Kind, false);                                                     \
-    }                                                                                            \
-    void BM_##Name##_First_PostgreSQL_Layer(benchmark::State& s) {                               \
-        first(s, PostgreSQL, Kind, false);                                                       \
-    }                                                                                            \
-    void BM_##Name##_First_PostgreSQL_Engine(benchmark::State& s) {                              \
-        engineFirst(s, PostgreSQL, Kind, false);                                                 \
-    }                                                                                            \
-    void BM_##Name##_Whole_SQLite_Layer(benchmark::State& s) {                                   \
-        first(s, SQLite, Kind, true);                                                            \
-    }                                                                                            \
-    void BM_##Name##_Whole_SQLite_Engine(benchmark::State& s) {                                  \
-        engineFirst(s, SQLite, Kind, true);                                                      \
-    }                                                                                            \
-    void BM_##Name##_Whole_PostgreSQL_Layer(benchmark::State& s) {                               \
-        first(s, PostgreSQL, Kind, true);                                                        \
-    }                                                                                            \
-    void BM_##Name##_Whole_PostgreSQL_Engine(benchmark::State& s) {                              \
-        engineFirst(s, PostgreSQL, Kind, true);                                                  \
-    }                                                                                            \
-    void BM_##Name##_PageDown_SQLite(benchmark::State& s) {                                      \
-        pageDown(s, SQLite, Kind);                                                               \
-    }                                                                                            \
-    void BM_##Name##_PageDown_PostgreSQL(benchmark::State& s) {                                  \
-        pageDown(s, PostgreSQL, Kind);                                                           \
-    }                                                                                            \
-    BENCHMARK(BM_##Name##_First_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);     \
-    BENCHMARK(BM_##Name##_First_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);      \
-    BENCHMARK(BM_##Name##_First_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
-    BENCHMARK(BM_##Name##_First_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);  \
-    BENCHMARK(BM_##Name##_Whole_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);     \
-    BENCHMARK(BM_##Name##_Whole_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);      \
-    BENCHMARK(BM_##Name##_Whole_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
-    BENCHMARK(BM_##Name##_Whole_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);  \
-    BENCHMARK(BM_##Name##_PageDown_SQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);         \
+#define KT_LIST_READING(Name, Kind, Reading_)                                                           \
+    void BM_##Name##_##Reading_##_SQLite_Layer(benchmark::State& s) {                                   \
+        first(s, SQLite, Kind, Reading::Reading_);                                                      \
+    }                                                                                                   \
+    void BM_##Name##_##Reading_##_SQLite_Engine(benchmark::State& s) {                                  \
+        engineFirst(s, SQLite, Kind, Reading::Reading_);                                                \
+    }                                                                                                   \
+    void BM_##Name##_##Reading_##_PostgreSQL_Layer(benchmark::State& s) {                               \
+        first(s, PostgreSQL, Kind, Reading::Reading_);                                                  \
+    }                                                                                                   \
+    void BM_##Name##_##Reading_##_PostgreSQL_Engine(benchmark::State& s) {                              \
+        engineFirst(s, PostgreSQL, Kind, Reading::Reading_);                                            \
+    }                                                                                                   \
+    BENCHMARK(BM_##Name##_##Reading_##_SQLite_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0);     \
+    BENCHMARK(BM_##Name##_##Reading_##_SQLite_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);      \
+    BENCHMARK(BM_##Name##_##Reading_##_PostgreSQL_Engine)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
+    BENCHMARK(BM_##Name##_##Reading_##_PostgreSQL_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+
+#define KT_LIST(Name, Kind)                                                              \
+    KT_LIST_READING(Name, Kind, First);                                                  \
+    KT_LIST_READING(Name, Kind, Complete);                                               \
+    KT_LIST_READING(Name, Kind, Whole);                                                  \
+    void BM_##Name##_PageDown_SQLite(benchmark::State& s) {                              \
+        pageDown(s, SQLite, Kind);                                                       \
+    }                                                                                    \
+    void BM_##Name##_PageDown_PostgreSQL(benchmark::State& s) {                          \
+        pageDown(s, PostgreSQL, Kind);                                                   \
+    }                                                                                    \
+    BENCHMARK(BM_##Name##_PageDown_SQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
     BENCHMARK(BM_##Name##_PageDown_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 
+// One of each kind: the rental and reservation queries, a register's list and a register screen, the
+// money lists, the pickers.
 KT_LIST(RentalList, listScreen<Tfrmleasecarfind>());
+KT_LIST(ReservationList, listScreen<Tfrmbleasefind>());
 KT_LIST(FuelList, listScreen<Tfrmoilfind>());
+KT_LIST(FuelRegister, listScreen<Tfrmoil>());
 KT_LIST(InstallmentList, listScreen<Tfrmpaybystagesinfor>());
-KT_LIST(CustomerPicker, customerPicker());
+KT_LIST(ExtraMoneyList, listScreen<Tfrmothermoneylist>());
+KT_LIST(CustomerPicker, picker<Tfrmchosecus>());
+KT_LIST(VehiclePicker, picker<Tfrmchosecar>());
 
 // The return screen's list of contracts, in each kind's dialect.
 QString returnable(Session& session) {

@@ -241,8 +241,9 @@ TEST_P(ListScreenTest, PermissionGatesModifyDeleteAndDoubleClick) {
     EXPECT_TRUE(readOnly.modified.isEmpty());
 }
 
-// A list of 100,000 rows opens shown in full (count, footer sum, scroll bar over every row) having read only
-// the rows on the screen and around them; the last row is read when it is asked for.
+// A list of 100,000 rows shows its first screenful having read only its first window (not even a count);
+// once drawn, it shows in full (count, footer sum, scroll bar over every row) having read only the rows on
+// the screen and around them; the last row is read when it is asked for.
 TEST_P(ListScreenTest, AHundredThousandRowsOpenWithoutReadingThemAll) {
     {
         db::Transaction t(conn());
@@ -265,6 +266,13 @@ TEST_P(ListScreenTest, AHundredThousandRowsOpenWithoutReadingThemAll) {
     screen.resize(800, 600);
     screen.show();
     QTableView* view = screen.grid()->view();
+    EXPECT_EQ(view->model()->index(0, 1).data().toString(), QStringLiteral("2009-01-28"));
+    EXPECT_EQ(screen.query().rowsFetched(), db::Dataset::kWindowRows);
+    EXPECT_EQ(screen.query().statementsRun().filter(QStringLiteral("count(")).size(), 0)
+        << screen.query().statementsRun().join(u'\n').toStdString();
+    EXPECT_LT(view->model()->rowCount(), 100000);
+
+    QCoreApplication::processEvents();  // the screen is drawn
     EXPECT_EQ(view->model()->rowCount(), 100000);
     EXPECT_EQ(view->model()->index(0, 1).data().toString(), QStringLiteral("2009-01-28"));
     EXPECT_EQ(screen.grid()->footerText(QStringLiteral("日期")), QStringLiteral("共100000条"));

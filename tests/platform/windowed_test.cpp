@@ -135,6 +135,45 @@ TEST_P(WindowedDatasetTest, EditsAppendsAndDeletesAsTheWholeResult) {
     EXPECT_TRUE(rowsOf(p.windowed) == rowsOf(p.whole));
 }
 
+// The first window is all a list reads to open: the count comes when a row past it is asked for (the
+// grid asks once the screen is drawn), and a list shorter than its window needs none.
+TEST_P(WindowedDatasetTest, CountsOnlyWhenRowsPastTheFirstWindowAreAskedFor) {
+    auto counts = [](const db::Dataset& data) {
+        return data.statementsRun().filter(QStringLiteral("count(")).size();
+    };
+    db::Dataset data(&conn());
+    data.setWindowed(true, 7);
+    data.open(QStringLiteral("select * from [额外收支] order by [日期] desc"));
+    EXPECT_TRUE(data.countPending());
+    EXPECT_EQ(data.rowsKnown(), 7);
+    EXPECT_FALSE(data.isEmpty());
+    data.first();
+    for (int i = 0; i < 6; ++i) data.next();
+    EXPECT_EQ(counts(data), 0) << "browsing the first window";
+    data.next();
+    EXPECT_EQ(data.recNo(), 7);
+    EXPECT_FALSE(data.eof());
+    EXPECT_EQ(counts(data), 1);
+    EXPECT_EQ(data.recordCount(), 53);
+
+    // The grid shows the first window, then every row where the scroll bar is.
+    data.open(data.sql());
+    ui::DatasetModel model;
+    model.setDataset(&data);
+    EXPECT_EQ(model.rowCount(), 7);
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 53);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    model.setDataset(nullptr);
+
+    // 5 rows with an amount over 55 (48, 49, 51, 52, 53): fewer than a window.
+    data.open(QStringLiteral("select * from [额外收支] where [金额]>55 order by [id]"));
+    EXPECT_FALSE(data.countPending());
+    EXPECT_EQ(data.recordCount(), 5);
+    EXPECT_EQ(counts(data), 0);
+}
+
 TEST_P(WindowedDatasetTest, StatementsWithoutKeysOrWithTheirOwnLimitAreReadWhole) {
     for (const QString& sql :
          {QStringLiteral("select [收支类型], sum([金额]) as 金额 from [额外收支] group by [收支类型]"),

@@ -474,6 +474,13 @@ StatementShape shapeOf(const QString& sql) {
     return shape;
 }
 
+// The stored row of a shown one; a row past the first window of a windowed result has the rows counted
+// first.
+int physicalRow(const Dataset& data, const ResultBuffer& buffer, int row) {
+    if (data.countPending() && row >= data.rowsKnown()) data.recordCount();
+    return buffer.order.at(row);
+}
+
 }  // namespace
 
 // The rows of a windowed result, read from the engine a window at a time. Windows do not overlap; those
@@ -490,6 +497,9 @@ class WindowSource : public RowSource {
           windowRows_(std::max(1, windowRows)) {}
 
     int total() const { return total_; }
+    // The count of the engine, once it is known (the first window only says that there are no more rows
+    // when it is not full).
+    void setTotal(int total) { total_ = total; }
     qint64 fetched() const { return fetched_; }
     // The first window, read before the result is handed over (its columns describe the result).
     const ResultBuffer& first() const {
@@ -784,22 +794,26 @@ bool Dataset::openWindow(const QString& engineSql) {
     if (!order.isEmpty()) terms << order;
     terms << keys;
 
-    ResultBuffer count;
-    const QString countSql = QStringLiteral("select count(*) from (") + base + QStringLiteral(") q_rows");
-    backend->query(countSql, {}, count);
-    const qint64 total = count.physicalRows() > 0 ? cellInteger(count, count.cell(0, 0)) : 0;
+    // The first window is read first and shown; a full one leaves the count of the rows to the engine,
+    // asked when the rows past it are (recordCount()), so that the first screenful waits for no more than
+    // its own rows.
     auto window = std::make_shared<WindowSource>(
-        backend, base + QStringLiteral(" order by ") + terms.join(QStringLiteral(", ")),
-        static_cast<int>(total), windowRows_);
-    statementsRun_ << base + QStringLiteral(" limit 0") << countSql
-                   << window->windowSql(0, std::min<qint64>(windowRows_, total));
+        backend, base + QStringLiteral(" order by ") + terms.join(QStringLiteral(", ")), windowRows_,
+        windowRows_);
+    statementsRun_ << base + QStringLiteral(" limit 0") << window->windowSql(0, windowRows_);
+    const ResultBuffer& first = window->first();
+    const int known = first.physicalRows();
+    window->setTotal(known);
+    countPending_ = known >= windowRows_;
+    countSql_ = countPending_ ? QStringLiteral("select count(*) from (") + base + QStringLiteral(") q_rows")
+                              : QString();
 
     std::unique_ptr<ResultBuffer> buffer = spare_ ? std::move(spare_) : std::make_unique<ResultBuffer>();
     buffer->reset();
-    buffer->columns = total > 0 ? window->first().columns : probe.columns;
-    buffer->setSource(window, static_cast<int>(total));
-    buffer->order.resize(static_cast<size_t>(total));
-    for (int i = 0; i < static_cast<int>(total); ++i) buffer->order[i] = i;
+    buffer->columns = known > 0 ? first.columns : probe.columns;
+    buffer->setSource(window, known);
+    buffer->order.resize(static_cast<size_t>(known));
+    for (int i = 0; i < known; ++i) buffer->order[i] = i;
     window_ = std::move(window);
     aggregateBase_ = base;
     adopt(std::move(buffer));
@@ -830,6 +844,8 @@ void Dataset::adopt(std::unique_ptr<ResultBuffer> buffer) {
 void Dataset::close() {
     const bool wasOpen = state_ != State::Inactive;
     window_.reset();
+    countPending_ = false;
+    countSql_.clear();
     aggregateBase_.clear();
     sortTerm_.clear();
     wholeRows_ = 0;
@@ -855,7 +871,34 @@ void Dataset::setState(State state) {
 }
 
 int Dataset::recordCount() const {
+    if (countPending_) const_cast<Dataset*>(this)->completeCount();
+    return rowsKnown();
+}
+
+int Dataset::rowsKnown() const {
     return buffer_ ? static_cast<int>(buffer_->order.size()) : 0;
+}
+
+void Dataset::completeCount() {
+    if (!countPending_ || !window_) return;
+    countPending_ = false;
+    ResultBuffer count;
+    try {
+        connection_->backend()->query(countSql_, {}, count);
+    } catch (const DbError&) {
+        countPending_ = true;  // asked again next time
+        throw;
+    }
+    statementsRun_ << countSql_;
+    const int before = rowsKnown();
+    // Rows that others deleted since the first window was read stay shown (as a whole result's would).
+    const qint64 counted = count.physicalRows() > 0 ? cellInteger(count, count.cell(0, 0)) : 0;
+    const int total = static_cast<int>(std::max<qint64>(before, counted));
+    window_->setTotal(total);
+    buffer_->extendSource(total);
+    buffer_->order.resize(static_cast<size_t>(total));
+    for (int i = before; i < total; ++i) buffer_->order[i] = i;
+    if (total > before) Q_EMIT rowsCounted(before);
 }
 
 void Dataset::setCurrent(int row, bool notify) {
@@ -884,7 +927,7 @@ void Dataset::last() {
 
 void Dataset::next() {
     checkBrowseMode();
-    if (current_ + 1 >= recordCount()) {
+    if (current_ + 1 >= rowsKnown() && current_ + 1 >= recordCount()) {
         eof_ = true;
         return;
     }
@@ -904,7 +947,7 @@ void Dataset::prior() {
 
 void Dataset::moveTo(int row) {
     checkBrowseMode();
-    if (row < 0 || row >= recordCount()) return;
+    if (row < 0 || (row >= rowsKnown() && row >= recordCount())) return;
     setCurrent(row);
     bof_ = eof_ = false;
 }
@@ -921,39 +964,39 @@ Field Dataset::fieldByName(const QString& name) {
 }
 
 bool Dataset::isNull(int row, int column) const {
-    const int physical = buffer_->order.at(row);
+    const int physical = physicalRow(*this, *buffer_, row);
     return buffer_->cell(physical, bufferColumn_.at(column)).kind == Cell::Null;
 }
 
 QString Dataset::text(int row, int column) const {
-    const int physical = buffer_->order.at(row);
+    const int physical = physicalRow(*this, *buffer_, row);
     return cellString(*buffer_, buffer_->cell(physical, bufferColumn_.at(column)), defs_.at(column).type);
 }
 
 QVariant Dataset::value(int row, int column) const {
-    const int physical = buffer_->order.at(row);
+    const int physical = physicalRow(*this, *buffer_, row);
     return cellVariant(*buffer_, buffer_->cell(physical, bufferColumn_.at(column)), defs_.at(column).type);
 }
 
 bool Dataset::utf8(int row, int column, QByteArrayView* text) const {
-    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    const Cell cell = buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column));
     if (cell.kind != Cell::Text) return false;
     *text = QByteArrayView(cell.text, static_cast<qsizetype>(cell.length));
     return true;
 }
 
 double Dataset::number(int row, int column) const {
-    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    const Cell cell = buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column));
     if (defs_.at(column).type == FieldType::Money) return moneyDouble(*buffer_, cell);
     return cellDouble(*buffer_, cell);
 }
 
 Money Dataset::money(int row, int column) const {
-    return cellMoney(*buffer_, buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column)));
+    return cellMoney(*buffer_, buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column)));
 }
 
 bool Dataset::dateParts(int row, int column, QDate* day, int* seconds) const {
-    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    const Cell cell = buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column));
     if (cell.kind != Cell::Text) return false;
     const char* t = cell.text;
     // The stored form "yyyy-MM-dd hh:mm:ss", which both engines deliver, without building a QDateTime.
@@ -995,6 +1038,7 @@ void Dataset::discardPending() {
 void Dataset::append() {
     if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开"), sql_);
     checkBrowseMode();
+    recordCount();  // the new row goes after every row of the list
     discardPending();
     const int physical = buffer_->addNullRow();
     buffer_->order.push_back(physical);

@@ -83,8 +83,9 @@ class Dataset : public QObject {
     void setSql(const QString& programSql);
     const QString& sql() const { return sql_; }
 
-    // Lists over a long history read what they show: a windowed dataset counts the statement's rows and
-    // reads a window of rows around those asked for, more as they are asked for (rows in sequence in
+    // Lists over a long history read what they show: a windowed dataset reads the first window of the
+    // statement's rows, counts them when the rows past it are asked for, and reads a window of rows around
+    // those asked for, more as they are asked for (rows in sequence in
     // growing windows, so that a report or a loop over every row reads each once). The engine keeps the
     // statement's order, made total by the result's keys, and sorts by sortBy(). A statement whose rows
     // have no key (sums, groups), or that limits its rows itself, is fetched whole as before.
@@ -96,7 +97,8 @@ class Dataset : public QObject {
     // The rows the engine has delivered to this dataset since it was opened (a whole result, or the
     // windows read so far).
     qint64 rowsFetched() const;
-    // The engine statements the last open() ran (count, window), for the log and the benchmarks.
+    // The engine statements run for the result since the last open() (the first window; later the count,
+    // more windows are not listed, the footer's sums), for the log and the benchmarks.
     const QStringList& statementsRun() const { return statementsRun_; }
 
     // Runs the statement (translated) and fetches every row (or the first window of a windowed
@@ -110,8 +112,14 @@ class Dataset : public QObject {
     bool isOpen() const { return state_ != State::Inactive; }
     State state() const { return state_; }
 
+    // Every row of the result; a windowed result whose first window was full asks the engine to count them
+    // here the first time (which may throw DbError).
     int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
+    // The rows known without asking the engine again: every row, or the first window while the count has
+    // not been asked for (countPending()).
+    int rowsKnown() const;
+    bool countPending() const { return countPending_; }
+    bool isEmpty() const { return rowsKnown() == 0; }
     // Current row, 0-based; -1 when there is none.
     int recNo() const { return current_; }
     void first();
@@ -167,6 +175,8 @@ class Dataset : public QObject {
     void currentRowChanged(int row);
     // Rows were fetched, added, removed, changed or reordered.
     void rowsChanged();
+    // The count of a windowed result came: rows from `before` on were added after the first window.
+    void rowsCounted(int before);
     void stateChanged(db::Dataset::State state);
 
   private:
@@ -184,6 +194,7 @@ class Dataset : public QObject {
     bool openWindow(const QString& engineSql);
     void adopt(std::unique_ptr<ResultBuffer> buffer);
     std::vector<Money> rowSums(const std::vector<int>& columns);
+    void completeCount();
 
     Connection* connection_ = nullptr;
     QString sql_;
@@ -198,8 +209,10 @@ class Dataset : public QObject {
     bool windowed_ = false;
     int windowRows_ = kWindowRows;
     std::shared_ptr<WindowSource> window_;  // the open result's windows; null for a whole result
-    QString aggregateBase_;                 // the windowed statement without its order, for the sums
-    QString sortTerm_;                      // the engine's sort of a windowed dataset ("3 asc nulls first")
+    bool countPending_ = false;
+    QString countSql_;       // the count of a windowed result, run when asked for
+    QString aggregateBase_;  // the windowed statement without its order, for the sums
+    QString sortTerm_;       // the engine's sort of a windowed dataset ("3 asc nulls first")
     QStringList statementsRun_;
     qint64 wholeRows_ = 0;  // rows of a whole result
     int current_ = -1;

@@ -96,6 +96,7 @@ void DatasetModel::setDataset(db::Dataset* dataset) {
         }));
         links_.push_back(
             connect(dataset, &db::Dataset::currentRowChanged, this, &DatasetModel::datasetRowChanged));
+        links_.push_back(connect(dataset, &db::Dataset::rowsCounted, this, &DatasetModel::rowsCounted));
     }
     reset();
 }
@@ -106,7 +107,24 @@ void DatasetModel::setColumns(std::vector<GridColumn> columns) {
 }
 
 int DatasetModel::available() const {
-    return dataset_ && dataset_->isOpen() ? dataset_->recordCount() : 0;
+    return dataset_ && dataset_->isOpen() ? dataset_->rowsKnown() : 0;
+}
+
+bool DatasetModel::countPending() const {
+    return dataset_ && dataset_->isOpen() && dataset_->countPending();
+}
+
+void DatasetModel::completeCount() {
+    if (countPending()) dataset_->recordCount();
+}
+
+void DatasetModel::rowsCounted(int before) {
+    // The rows after the first window of a windowed list join the scroll bar where it is.
+    const int total = available();
+    if (fetched_ != before || total <= before) return reset();
+    beginInsertRows(QModelIndex(), before, total - 1);
+    fetched_ = total;
+    endInsertRows();
 }
 
 void DatasetModel::setRowMark(RowMark mark) {
@@ -169,11 +187,12 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && fetched_ < available();
+    return !parent.isValid() && (fetched_ < available() || countPending());
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid()) return;
+    if (fetched_ >= available()) completeCount();
     const int total = available();
     if (fetched_ >= total) return;
     const int more = std::min(kBatch, total - fetched_);

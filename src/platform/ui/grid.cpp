@@ -4,7 +4,11 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "platform/db/dberror.h"
+#include "platform/log/log.h"
 
 namespace ui {
 
@@ -75,6 +79,36 @@ void Grid::setFooter(std::vector<FooterItem> items) {
 
 void Grid::updateFooter() {
     db::Dataset* ds = model_->dataset();
+    if (ds && ds->isOpen() && ds->isWindowed() && (model_->countPending() || !footer_.empty())) {
+        // A windowed list shows its first screenful first: the count of its rows and the footer's sums,
+        // which the engine finds over every row, come once the screen is drawn (or when read, footerText()).
+        footerStale_ = true;
+        for (QLabel* label : footerLabels_) label->clear();
+        if (!completionQueued_) {
+            completionQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                completionQueued_ = false;
+                completeList();
+            });
+        }
+        return;
+    }
+    computeFooter();
+}
+
+void Grid::completeList() {
+    try {
+        model_->completeCount();
+        if (footerStale_) computeFooter();
+    } catch (const db::DbError& e) {
+        // Counted and summed again at the next change; the rows shown stay.
+        logging::error(e.fullText());
+    }
+}
+
+void Grid::computeFooter() {
+    footerStale_ = false;
+    db::Dataset* ds = model_->dataset();
     const bool open = ds && ds->isOpen();
     // Every sum of the footer in one pass (one aggregate statement for a windowed list).
     std::vector<int> fields;
@@ -109,6 +143,7 @@ void Grid::updateFooter() {
 }
 
 QString Grid::footerText(const QString& field) const {
+    if (footerStale_) const_cast<Grid*>(this)->completeList();
     for (size_t i = 0; i < footer_.size(); ++i)
         if (footer_[i].field.compare(field, Qt::CaseInsensitive) == 0) return footerLabels_[i]->text();
     return QString();
