@@ -107,7 +107,7 @@ ListKind picker() {
 enum class Reading { First, Complete, Whole };
 
 // Opens the list again and again and reads its first screenful; complete: with its count and footer;
-// whole: as every row was read before. What the first screenful leaves to be done is done untimed.
+// whole: as every row was read before.
 void first(benchmark::State& state, db::EngineKind engine, const ListKind& kind, Reading reading) {
     std::unique_ptr<Session> session = benchSession(engine);
     std::unique_ptr<QWidget> screen = kind.make(*session);
@@ -117,9 +117,8 @@ void first(benchmark::State& state, db::EngineKind engine, const ListKind& kind,
     for (auto _ : state) {
         kind.show(*screen);
         benchmark::DoNotOptimize(page(*grid->model(), 0));
-        if (reading != Reading::Complete) state.PauseTiming();
-        grid->completeList();
-        if (reading != Reading::Complete) state.ResumeTiming();
+        // The count and the footer a drawn screen asks for next; the next opening drops them otherwise.
+        if (reading == Reading::Complete) grid->completeList();
     }
     state.counters["rows"] = query.recordCount();
     state.counters["fetched"] = static_cast<double>(query.rowsFetched());
@@ -139,6 +138,7 @@ void engineFirst(benchmark::State& state, db::EngineKind engine, const ListKind&
         statements = kind.query(*screen).statementsRun();
     }
     runNativeLoop(state, engine, statements);
+    state.SetLabel(QString::number(statements.size()).toStdString() + " statements");
 }
 
 // Page Down through the first 20,000 rows, one screenful an iteration; the list opens again (untimed) at

@@ -351,7 +351,8 @@ int runParent(const Options& o) {
     compare("installment amounts", check.field(1).asMoney().toString(), total.installments.toString());
     check.open(QStringLiteral("select count(*) as n from [车辆出租] where [状态]=") + s("已结算"));
     compare("settled rentals", check.field(0).asString(), QString::number(total.returns));
-    check.open(QStringLiteral("select count(*) as n from [租赁排名]"));
+    // One counter row per vehicle and day: the returns are the sum of its counts.
+    check.open(QStringLiteral("select sum([出租次数]) as n from [租赁排名]"));
     compare("ranking counts", check.field(0).asString(), QString::number(total.returns));
     std::printf("%s\n",
                 errors.isEmpty() && differences == 0 ? "0 errors, no money lost or stored twice" : "FAILED");
