@@ -63,15 +63,12 @@ void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString
     runEngineRounds(state, engine, {programSqls});
 }
 
-void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds) {
+namespace {
+
+void runRounds(benchmark::State& state, db::EngineKind engine,
+               const std::vector<std::vector<QByteArray>>& sql) {
     largeDatabase(engine);
     const QByteArray target = largeDatabaseNativeTarget(engine).toUtf8();
-    std::vector<std::vector<QByteArray>> sql;
-    for (const QStringList& round : rounds) {
-        sql.emplace_back();
-        for (const QString& statement : round)
-            sql.back().push_back(db::SqlTranslator::translate(statement, engine).sql.toUtf8());
-    }
     int rows = 0;
     size_t next = 0;
     auto run = [&](auto step, auto handle) {
@@ -92,4 +89,22 @@ void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::
         PQfinish(conn);
     }
     state.counters["rows"] = rows;
+}
+
+}  // namespace
+
+void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds) {
+    std::vector<std::vector<QByteArray>> sql;
+    for (const QStringList& round : rounds) {
+        sql.emplace_back();
+        for (const QString& statement : round)
+            sql.back().push_back(db::SqlTranslator::translate(statement, engine).sql.toUtf8());
+    }
+    runRounds(state, engine, sql);
+}
+
+void runNativeLoop(benchmark::State& state, db::EngineKind engine, const QStringList& engineSqls) {
+    std::vector<QByteArray> round;
+    for (const QString& statement : engineSqls) round.push_back(statement.toUtf8());
+    runRounds(state, engine, {round});
 }

@@ -15,4 +15,6 @@ void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString
 // next round (cycling through them), each stepped as above.
 // Several statements one after the other in each iteration (one round).
 void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QStringList& programSqls);
+// The same for statements already in the engine's own text (as the layer ran them).
+void runNativeLoop(benchmark::State& state, db::EngineKind engine, const QStringList& engineSqls);
 void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds);

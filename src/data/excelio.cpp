@@ -249,7 +249,10 @@ void TExcelIo::ExportQuery(const db::Dataset& query) {
 void TExcelIo::ExportSQL(db::Connection* connection, const QString& sql, int last, int first) {
     ClearOnExit clear(Caption, DonotShowFields);
 
+    // Every row goes to the sheet, read from the engine in windows one after the other (as a list shows
+    // them), so that a long history is never held whole.
     db::Dataset data(connection);
+    data.setWindowed(true, kExportWindowRows);
     data.open(sql.trimmed());
     const int rows = data.recordCount();
     if (rows == 0) throw ExcelIoError(emptyText());

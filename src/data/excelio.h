@@ -93,6 +93,8 @@ class TExcelIo {
     void setWorkbookDirectory(const QString& directory) { workbookDirectory_ = directory; }
     // The workbook written by the last export (the saved copy when one was saved), empty before any.
     const QString& lastWorkbook() const { return lastWorkbook_; }
+    // The rows of the first window an export reads (the later ones grow up to the dataset's largest).
+    static constexpr int kExportWindowRows = 2000;
     // The progress window advances every this many rows.
     void setProgressInterval(int rows) { progressInterval_ = rows > 0 ? rows : 1; }
 

@@ -47,6 +47,7 @@ ListScreen::ListScreen(Session& session, ListScreenConfig config, QWidget* paren
       query_(std::make_unique<db::Dataset>(&session.connection())),
       grid_(new ui::Grid(this)),
       toolbar_(new QHBoxLayout) {
+    query_->setWindowed(true);  // a list of years of history reads what it shows
     setWindowTitle(config_.caption);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(toolbar_);

@@ -46,6 +46,7 @@ RegisterScreen::RegisterScreen(Session& session, const fleet::RegisterTable& tab
       grid_(new ui::Grid(this)),
       entryGroup_(new QGroupBox(entryGroup, this)),
       form_(std::make_unique<FormGrid>(entryGroup_, 3)) {
+    query_->setWindowed(true);  // years of register rows: the list reads what it shows
     setWindowTitle(caption);
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

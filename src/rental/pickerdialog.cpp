@@ -17,6 +17,7 @@ PickerDialog::PickerDialog(Session& session, PickerCaller& caller, const QString
       caller_(caller),
       filter_(filter),
       query_(std::make_unique<db::Dataset>(&session.connection())) {
+    query_->setWindowed(true);  // every vehicle or party on record: the list reads what it shows
     filterButton = new QPushButton(QStringLiteral("过滤"), this);
     refreshButton = new QPushButton(QStringLiteral("刷新"), this);
     chooseButton = new QPushButton(QStringLiteral("选择"), this);

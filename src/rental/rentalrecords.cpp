@@ -1,6 +1,9 @@
 #include "rental/rentalrecords.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringListModel>
 #include <QTreeWidget>
 
@@ -11,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/log/log.h"
 #include "rental/rentalstate.h"
 
 namespace rental {
@@ -214,8 +218,68 @@ QStringList numberList(db::Connection& connection, const QString& sql) {
     return numbers;
 }
 
+namespace {
+
+// The parts of a number list's statement "select <column> from ... [order by ...]": the column and the
+// statement without its order.
+QString listedColumn(const QString& sql) {
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return select.match(sql).captured(1).trimmed();
+}
+QString withoutOrder(const QString& sql) {
+    const qsizetype order = sql.lastIndexOf(QStringLiteral(" order by "), -1, Qt::CaseInsensitive);
+    return order < 0 ? sql : sql.left(order);
+}
+
+// Texts from `from` up to the last text starting with it, for an index range instead of a LIKE.
+QString startsWith(Session& session, const QString& column, const QString& from) {
+    return column + QStringLiteral(">=") + sqlString(session, from) + QStringLiteral(" and ") + column +
+           QLatin1Char('<') + sqlString(session, from + QChar(0xFFFF));
+}
+
+}  // namespace
+
+QStringList matchingNumbers(Session& session, const QString& sql, const QString& typed, int limit) {
+    const QString statement = matchingStatement(session, sql, typed, limit);
+    return statement.isEmpty() ? QStringList() : numberList(session.connection(), statement);
+}
+
+QString matchingStatement(Session& session, const QString& sql, const QString& typed, int limit) {
+    const QString text = typed.trimmed();
+    const QString column = listedColumn(sql);
+    if (text.isEmpty() || column.isEmpty()) return {};
+    const QString number = QStringLiteral("q.") + column;
+    // The rentals and reservations whose plate list or party's name starts with the text.
+    QStringList of;
+    for (const char* table : {"车辆出租", "车辆预租"}) {
+        const QString t = QString::fromUtf8(table);
+        of << QStringLiteral("select [合同号] from [") + t + QStringLiteral("] where ") +
+                  startsWith(session, QStringLiteral("[车牌号]"), text);
+        of << QStringLiteral("select [合同号] from [") + t + QStringLiteral("] where [客户类型]=") +
+                  sqlString(session, ordinaryParty()) +
+                  QStringLiteral(" and [客户编号] in (select [客户编号] from [客户档案] where ") +
+                  startsWith(session, QStringLiteral("[姓名]"), text) + QStringLiteral(")");
+        of << QStringLiteral("select [合同号] from [") + t + QStringLiteral("] where [客户类型]=") +
+                  sqlString(session, memberParty()) +
+                  QStringLiteral(" and [客户编号] in (select [会员编号] from [会员档案] where ") +
+                  startsWith(session, QStringLiteral("[姓名]"), text) + QStringLiteral(")");
+    }
+    QString where = QLatin1Char('(') + startsWith(session, number, text) + QLatin1Char(')');
+    for (const QString& sub : of)
+        where += QStringLiteral(" or ") + number + QStringLiteral(" in (") + sub + QLatin1Char(')');
+    return QString(QStringLiteral("select top ") + QString::number(limit) + QLatin1Char(' ') + number +
+                   QStringLiteral(" from (") + withoutOrder(sql) + QStringLiteral(") q where ") + where +
+                   QStringLiteral(" order by ") + number);
+}
+
 void fillNumberBox(QComboBox* box, Session& session, const QString& sql) {
-    const QStringList numbers = numberList(session.connection(), sql);
+    // The drop-down holds the first numbers of the list; a long history is found by typing.
+    const QString column = listedColumn(sql);
+    const QString first = column.isEmpty() ? sql
+                                           : QStringLiteral("select top ") + QString::number(kNumberBoxRows) +
+                                                 QLatin1Char(' ') + sql.mid(sql.indexOf(column));
+    const QStringList numbers = numberList(session.connection(), first);
     const QString edited = box->currentText();
     auto* model = qobject_cast<QStringListModel*>(box->model());
     if (!model) {
@@ -224,6 +288,29 @@ void fillNumberBox(QComboBox* box, Session& session, const QString& sql) {
     }
     model->setStringList(numbers);
     if (box->isEditable()) box->setEditText(edited);
+    if (!box->isEditable()) return;
+
+    // Matches as the operator types: numbers, plates and party names, from the engine.
+    QCompleter* completer = box->findChild<QCompleter*>(QStringLiteral("numberMatches"));
+    if (!completer) {
+        completer = new QCompleter(new QStringListModel(box), box);
+        completer->setObjectName(QStringLiteral("numberMatches"));
+        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        box->setCompleter(completer);
+    }
+    QObject::disconnect(box->lineEdit(), &QLineEdit::textEdited, completer, nullptr);
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, completer,
+                     [box, completer, &session, sql](const QString& text) {
+                         QStringList matches;
+                         try {
+                             matches = matchingNumbers(session, sql, text, kNumberMatches);
+                         } catch (const db::DbError& e) {
+                             logging::error(e.fullText());
+                         }
+                         static_cast<QStringListModel*>(completer->model())->setStringList(matches);
+                         if (matches.isEmpty() || box->lineEdit()->text() != text) return;
+                         completer->complete();
+                     });
 }
 
 }  // namespace rental

@@ -143,8 +143,17 @@ QString saveWithNextNumber(Session& session, const QString& table, const std::fu
 
 // The first column of a query as texts (the contract numbers of a list).
 QStringList numberList(db::Connection& connection, const QString& sql);
-// Fills a drop-down with numberList(sql), replacing its items and keeping its edit text. The list goes in as
-// one model, so that a long history fills quickly.
+// The numbers of a list statement "select <number> from ... [order by ...]" (at most `limit`, in number
+// order) that start with the typed text, or whose rental or reservation has a plate list or a party name
+// that starts with it; each through the engine's indexes. Empty for an empty text.
+QStringList matchingNumbers(Session& session, const QString& sql, const QString& typed, int limit);
+// The statement matchingNumbers() runs; empty for an empty text.
+QString matchingStatement(Session& session, const QString& sql, const QString& typed, int limit);
+inline constexpr int kNumberBoxRows = 200;
+inline constexpr int kNumberMatches = 50;
+// Fills a drop-down with the first kNumberBoxRows numbers of the list statement sql, replacing its items and
+// keeping its edit text, and, in an editable box, offers matchingNumbers() as the operator types (a long
+// history is never read whole). Enter and the load button go on reading the box's text.
 void fillNumberBox(QComboBox* box, Session& session, const QString& sql);
 
 }  // namespace rental

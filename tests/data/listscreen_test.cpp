@@ -241,6 +241,53 @@ TEST_P(ListScreenTest, PermissionGatesModifyDeleteAndDoubleClick) {
     EXPECT_TRUE(readOnly.modified.isEmpty());
 }
 
+// A list of 100,000 rows shows its first screenful having read only its first window (not even a count);
+// once drawn, it shows in full (count, footer sum, scroll bar over every row) having read only the rows on
+// the screen and around them; the last row is read when it is asked for.
+TEST_P(ListScreenTest, AHundredThousandRowsOpenWithoutReadingThemAll) {
+    {
+        db::Transaction t(conn());
+        for (int i = 0; i < 1000; ++i)
+            conn().execute(QStringLiteral("insert into [额外收支] ([日期],[收支类型],[金额]) values (") +
+                           d(QStringLiteral("2009-01-%1").arg(i % 28 + 1)) + "," + s("收入") + "," +
+                           QString::number(i % 10) + ".25)");
+        // Each of the 1000 rows 99 times more.
+        conn().execute(
+            QStringLiteral("insert into [额外收支] ([日期],[收支类型],[金额]) select a.[日期],a.[收支类型],"
+                           "a.[金额] from [额外收支] a, (select [id] from [额外收支] where [id]<=99) b"));
+        t.commit();
+    }
+    ListScreenConfig c;
+    c.caption = QStringLiteral("额外收支");
+    c.showSql = QStringLiteral("select * from [额外收支] order by [日期] desc");
+    c.footer = {{QStringLiteral("金额"), ui::FooterItem::Kind::Sum, QStringLiteral("总计: 0.00元")},
+                {QStringLiteral("日期"), ui::FooterItem::Kind::Count, QStringLiteral("共0条")}};
+    ListScreen screen(*session, c);
+    screen.resize(800, 600);
+    screen.show();
+    QTableView* view = screen.grid()->view();
+    EXPECT_EQ(view->model()->index(0, 1).data().toString(), QStringLiteral("2009-01-28"));
+    EXPECT_EQ(screen.query().rowsFetched(), db::Dataset::kWindowRows);
+    EXPECT_EQ(screen.query().statementsRun().filter(QStringLiteral("count(")).size(), 0)
+        << screen.query().statementsRun().join(u'\n').toStdString();
+    EXPECT_LT(view->model()->rowCount(), 100000);
+
+    QCoreApplication::processEvents();  // the screen is drawn
+    EXPECT_EQ(view->model()->rowCount(), 100000);
+    EXPECT_EQ(view->model()->index(0, 1).data().toString(), QStringLiteral("2009-01-28"));
+    EXPECT_EQ(screen.grid()->footerText(QStringLiteral("日期")), QStringLiteral("共100000条"));
+    // (0.25 + 1.25 + ... + 9.25) per 10 rows.
+    EXPECT_EQ(screen.grid()->footerText(QStringLiteral("金额")), QStringLiteral("总计: 475000.00元"));
+    EXPECT_GT(screen.query().rowsFetched(), 0);
+    EXPECT_LE(screen.query().rowsFetched(), 1000);
+
+    view->scrollToBottom();
+    screen.query().last();
+    EXPECT_EQ(screen.query().fieldByName(QStringLiteral("日期")).asString(), QStringLiteral("2009-01-01"));
+    EXPECT_LE(screen.query().rowsFetched(), 2000);
+    screen.hide();
+}
+
 KT_BOTH_ENGINES(ListScreenTest);
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "platform/ui/datebox.h"
@@ -449,6 +451,59 @@ TEST_P(ContractChangesTest, FooterIsEditedInItsOneRow) {
     screen.faxEdit->setText(QStringLiteral("不保存"));
     screen.ExitClick();
     EXPECT_EQ(rows("select 出租方,电话,传真 from 租赁合同"), QStringList{"嘉途租车公司|010-8888|"});
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Contract boxes on a long history
+
+// The box holds the first numbers of its list only; typing offers the list's contracts whose number, plate
+// or party name starts with the text (rentals and reservations, ordinary and member parties), never one
+// the list leaves out.
+TEST_P(ContractChangesTest, ContractBoxesOfferMatchesAsTheOperatorTypes) {
+    member(QStringLiteral("00001"), QStringLiteral("李会员"));
+    {
+        db::Transaction t(conn());
+        for (int i = 1; i <= rental::kNumberBoxRows + 5; ++i)
+            rental(QStringLiteral("20080512%1").arg(i, 5, 10, QLatin1Char('0')),
+                   i == 7 ? QStringLiteral("京B2001/") : QStringLiteral("京A1001/"),
+                   i == 8 ? QStringLiteral("已结算") : QStringLiteral("未结算"));
+        conn().execute("update 车辆出租 set 客户类型=" + s("会员") + " where 合同号=" + s("2008051200009"));
+        t.commit();
+    }
+    const QString open = QStringLiteral("select [合同号] from [车辆出租] where [状态]<>") + s("已结算") +
+                         QStringLiteral(" order by [合同号]");
+    struct Case {
+        QString typed;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"200805120020",
+         {"2008051200200", "2008051200201", "2008051200202", "2008051200203", "2008051200204",
+          "2008051200205"}},
+        {"京B", {"2008051200007"}},
+        {"李", {"2008051200009"}},
+        {"2008051200008", {}},  // settled: not in the list
+        {"  ", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rental::matchingNumbers(*session, open, c.typed, 50), c.expected) << c.typed.toStdString();
+    EXPECT_EQ(rental::matchingNumbers(*session, open, QStringLiteral("王一"), 3),
+              (QStringList{"2008051200001", "2008051200002", "2008051200003"}));
+
+    Tfrmcarrelet screen(*session);
+    screen.FormShow();
+    EXPECT_EQ(screen.contractBox->count(), rental::kNumberBoxRows);
+    // As the operator's typing edits the text (key clicks cannot type Chinese).
+    screen.contractBox->lineEdit()->setText(QStringLiteral("京B"));
+    Q_EMIT screen.contractBox->lineEdit()->textEdited(QStringLiteral("京B"));
+    QCompleter* completer = screen.contractBox->completer();
+    ASSERT_NE(completer, nullptr);
+    ASSERT_EQ(completer->model()->rowCount(), 1);
+    EXPECT_EQ(completer->model()->index(0, 0).data().toString(), QStringLiteral("2008051200007"));
+    // The load button reads the box's text as before.
+    screen.contractBox->setEditText(QStringLiteral("2008051200205"));
+    screen.LoadClick();
+    EXPECT_TRUE(screen.renewButton->isEnabled());
 }
 
 KT_BOTH_ENGINES(ContractChangesTest);

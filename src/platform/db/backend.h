@@ -122,6 +122,11 @@ struct ResultBuffer {
         records_.assign(static_cast<size_t>(rows), nullptr);
     }
 
+    // More rows of the source, after those there are: [rows(), rows).
+    void extendSource(int rows) {
+        if (rows > physicalRows()) records_.resize(static_cast<size_t>(rows), nullptr);
+    }
+
     // Empties the result but keeps its memory.
     void reset() {
         columns.clear();

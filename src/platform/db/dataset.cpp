@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "backend.h"
 #include "connection.h"
@@ -401,7 +402,188 @@ Param keyParam(const ResultBuffer& buffer, const Cell& cell) {
     return p;
 }
 
+// Where a statement's own top-level clauses are: the start of its ORDER BY and the end of "by" (-1 when it
+// has none), and whether it limits its rows itself (LIMIT, OFFSET, FETCH, FOR UPDATE).
+struct StatementShape {
+    qsizetype orderAt = -1;
+    qsizetype orderItems = -1;
+    bool limited = false;
+};
+
+StatementShape shapeOf(const QString& sql) {
+    StatementShape shape;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    QString previous;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+            previous.clear();
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u'(' || c == u')') {
+            depth += c == u'(' ? 1 : -1;
+            ++i;
+            previous.clear();
+            continue;
+        }
+        if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_')) ++j;
+            const QString word = sql.mid(i, j - i).toLower();
+            if (depth == 0) {
+                if (word == QLatin1String("by") && previous == QLatin1String("order")) {
+                    shape.orderItems = j;
+                } else if (word == QLatin1String("order")) {
+                    shape.orderAt = i;
+                } else if (word == QLatin1String("limit") || word == QLatin1String("offset") ||
+                           word == QLatin1String("fetch") ||
+                           (word == QLatin1String("update") && previous == QLatin1String("for"))) {
+                    shape.limited = true;
+                }
+            }
+            previous = word;
+            i = j;
+            continue;
+        }
+        if (!c.isSpace()) previous.clear();
+        ++i;
+    }
+    if (shape.orderItems < 0) shape.orderAt = -1;
+    return shape;
+}
+
+// The stored row of a shown one; a row past the first window of a windowed result has the rows counted
+// first.
+int physicalRow(const Dataset& data, const ResultBuffer& buffer, int row) {
+    if (data.countPending() && row >= data.rowsKnown()) data.recordCount();
+    return buffer.order.at(row);
+}
+
 }  // namespace
+
+// The rows of a windowed result, read from the engine a window at a time. Windows do not overlap; those
+// read least recently are dropped once more than kKeptRows rows are held.
+class WindowSource : public RowSource {
+  public:
+    static constexpr int kLargestWindow = 8192;
+    static constexpr int kKeptRows = 65536;
+
+    WindowSource(Backend* backend, QString orderedSql, int total, int windowRows)
+        : backend_(backend),
+          sql_(std::move(orderedSql)),
+          total_(total),
+          windowRows_(std::max(1, windowRows)) {}
+
+    int total() const { return total_; }
+    // The count of the engine, once it is known (the first window only says that there are no more rows
+    // when it is not full).
+    void setTotal(int total) { total_ = total; }
+    qint64 fetched() const { return fetched_; }
+    // The first window, read before the result is handed over (its columns describe the result).
+    const ResultBuffer& first() const {
+        locate(0);
+        return windows_.empty() ? empty_ : *windows_.begin()->second.rows;
+    }
+    QString windowSql(int start, int rows) const {
+        return sql_ + QStringLiteral(" limit ") + QString::number(rows) + QStringLiteral(" offset ") +
+               QString::number(start);
+    }
+
+    Cell cell(int row, int column) const override {
+        const Window* w = locate(row);
+        if (!w || row - w->start >= w->rows->physicalRows()) return Cell::null();  // rows gone meanwhile
+        return w->rows->cell(row - w->start, column);
+    }
+
+  private:
+    struct Window {
+        int start = 0;
+        int size = 0;  // rows asked for
+        std::unique_ptr<ResultBuffer> rows;
+        quint64 used = 0;
+    };
+
+    const Window* locate(int row) const {
+        if (row < 0 || row >= total_) return nullptr;
+        auto after = windows_.upper_bound(row);
+        if (after != windows_.begin()) {
+            auto at = std::prev(after);
+            if (row < at->first + at->second.size) {
+                at->second.used = ++clock_;
+                return &at->second;
+            }
+        }
+        // Rows in sequence (a report, a loop, scrolling on) read in growing windows, rows before a window
+        // a window that ends there; a jump reads a window around the row.
+        int start = std::max(0, row - windowRows_ / 4);
+        int size = windowRows_;
+        const bool hasBefore = after != windows_.begin();
+        const int beforeEnd = hasBefore ? std::prev(after)->first + std::prev(after)->second.size : 0;
+        if (hasBefore && beforeEnd == row) {
+            start = row;
+            size = std::min(kLargestWindow, std::prev(after)->second.size * 2);
+        } else if (after != windows_.end() && after->first == row + 1) {
+            start = std::max(0, row + 1 - size);
+        }
+        start = std::max(start, beforeEnd);
+        if (after != windows_.end()) size = std::min(size, after->first - start);
+        size = std::min(size, total_ - start);
+        auto rows = std::make_unique<ResultBuffer>();
+        backend_->query(windowSql(start, size), {}, *rows);
+        fetched_ += rows->physicalRows();
+        held_ += size;
+        Window& w = windows_[start];
+        w.start = start;
+        w.size = size;
+        w.rows = std::move(rows);
+        w.used = ++clock_;
+        dropOldWindows(start);
+        return &w;
+    }
+
+    void dropOldWindows(int keep) const {
+        while (held_ > kKeptRows && windows_.size() > 1) {
+            auto oldest = windows_.end();
+            for (auto it = windows_.begin(); it != windows_.end(); ++it)
+                if (it->first != keep && (oldest == windows_.end() || it->second.used < oldest->second.used))
+                    oldest = it;
+            held_ -= oldest->second.size;
+            windows_.erase(oldest);
+        }
+    }
+
+    Backend* backend_;
+    QString sql_;
+    int total_;
+    int windowRows_;
+    ResultBuffer empty_;
+    mutable std::map<int, Window> windows_;  // by first row
+    mutable qint64 fetched_ = 0;
+    mutable qint64 held_ = 0;
+    mutable quint64 clock_ = 0;
+};
 
 // ---- Field ----
 
@@ -530,19 +712,115 @@ void Dataset::setSql(const QString& programSql) {
     sql_ = programSql;
 }
 
+void Dataset::setWindowed(bool windowed, int windowRows) {
+    windowed_ = windowed;
+    windowRows_ = std::max(1, windowRows);
+}
+
+bool Dataset::isWindowed() const {
+    return window_ != nullptr;
+}
+
+qint64 Dataset::rowsFetched() const {
+    return window_ ? window_->fetched() : wholeRows_;
+}
+
 void Dataset::open() {
+    const QString sort = sortTerm_;
     close();
+    sortTerm_ = sort;
+    statementsRun_.clear();
     if (!connection_ || !connection_->isOpen()) throw DbError(QStringLiteral("数据库连接没有打开"), sql_);
     const TranslatedStatement st =
         SqlTranslator::translate(sql_, connection_->engine(), connection_->columnTypes());
     if (st.kind != TranslatedStatement::Kind::Plain)
         throw DbError(QStringLiteral("该语句不返回记录，不能打开"), sql_);
+    if (windowed_ && openWindow(st.sql)) return;
     std::unique_ptr<ResultBuffer> buffer = spare_ ? std::move(spare_) : std::make_unique<ResultBuffer>();
     buffer->reset();
+    statementsRun_ << st.sql;
     connection_->backend()->query(st.sql, {}, *buffer);
     buffer->order.resize(buffer->physicalRows());
     for (int i = 0; i < static_cast<int>(buffer->order.size()); ++i) buffer->order[i] = i;
+    wholeRows_ = buffer->physicalRows();
+    adopt(std::move(buffer));
+}
 
+bool Dataset::openWindow(const QString& engineSql) {
+    QString sql = engineSql.trimmed();
+    while (sql.endsWith(u';')) sql.chop(1);
+    const StatementShape shape = shapeOf(sql);
+    if (shape.limited) return false;
+    const QString base = shape.orderAt < 0 ? sql : sql.left(shape.orderAt).trimmed();
+    const QString order = shape.orderAt < 0 ? QString() : sql.mid(shape.orderItems).trimmed();
+    Backend* backend = connection_->backend();
+
+    // The keys of every table the rows come from make the order total, so that windows neither repeat nor
+    // skip a row of equal sort values. Where a table's key is not selected, every column decides last
+    // (rows equal in all of them look the same in any order). Rows of no table (sums, groups) are few and
+    // read whole.
+    ResultBuffer probe;
+    try {
+        backend->query(base + QStringLiteral(" limit 0"), {}, probe);
+    } catch (const DbError&) {
+        return false;  // the statement itself is read, and reports its own error
+    }
+    QStringList keys;
+    QStringList tables;
+    bool keyMissing = false;
+    for (const ResultColumn& rc : probe.columns) {
+        if (rc.baseTable.isEmpty()) continue;
+        bool seen = false;
+        for (const QString& t : tables) seen = seen || t.compare(rc.baseTable, Qt::CaseInsensitive) == 0;
+        if (seen) continue;
+        tables << rc.baseTable;
+        const QString key = backend->tableInfo(rc.baseTable).key;
+        int ordinal = -1;
+        for (int c = 0; c < probe.columnCount() && ordinal < 0 && !key.isEmpty(); ++c)
+            if (probe.columns[c].baseTable.compare(rc.baseTable, Qt::CaseInsensitive) == 0 &&
+                probe.columns[c].baseColumn.compare(key, Qt::CaseInsensitive) == 0)
+                ordinal = c + 1;
+        if (ordinal < 0)
+            keyMissing = true;
+        else
+            keys << QString::number(ordinal);
+    }
+    if (keys.isEmpty()) return false;  // no key at all: sums, groups, few rows read whole
+    if (keyMissing)
+        for (int c = 1; c <= probe.columnCount(); ++c)
+            if (!keys.contains(QString::number(c))) keys << QString::number(c);
+    QStringList terms;
+    if (!sortTerm_.isEmpty()) terms << sortTerm_;
+    if (!order.isEmpty()) terms << order;
+    terms << keys;
+
+    // The first window is read first and shown; a full one leaves the count of the rows to the engine,
+    // asked when the rows past it are (recordCount()), so that the first screenful waits for no more than
+    // its own rows.
+    auto window = std::make_shared<WindowSource>(
+        backend, base + QStringLiteral(" order by ") + terms.join(QStringLiteral(", ")), windowRows_,
+        windowRows_);
+    statementsRun_ << base + QStringLiteral(" limit 0") << window->windowSql(0, windowRows_);
+    const ResultBuffer& first = window->first();
+    const int known = first.physicalRows();
+    window->setTotal(known);
+    countPending_ = known >= windowRows_;
+    countSql_ = countPending_ ? QStringLiteral("select count(*) from (") + base + QStringLiteral(") q_rows")
+                              : QString();
+
+    std::unique_ptr<ResultBuffer> buffer = spare_ ? std::move(spare_) : std::make_unique<ResultBuffer>();
+    buffer->reset();
+    buffer->columns = known > 0 ? first.columns : probe.columns;
+    buffer->setSource(window, known);
+    buffer->order.resize(static_cast<size_t>(known));
+    for (int i = 0; i < known; ++i) buffer->order[i] = i;
+    window_ = std::move(window);
+    aggregateBase_ = base;
+    adopt(std::move(buffer));
+    return true;
+}
+
+void Dataset::adopt(std::unique_ptr<ResultBuffer> buffer) {
     defs_.clear();
     bufferColumn_.clear();
     for (int c = 0; c < buffer->columnCount(); ++c) {
@@ -565,6 +843,12 @@ void Dataset::open() {
 
 void Dataset::close() {
     const bool wasOpen = state_ != State::Inactive;
+    window_.reset();
+    countPending_ = false;
+    countSql_.clear();
+    aggregateBase_.clear();
+    sortTerm_.clear();
+    wholeRows_ = 0;
     if (buffer_) {
         buffer_->reset();
         spare_ = std::move(buffer_);
@@ -587,7 +871,34 @@ void Dataset::setState(State state) {
 }
 
 int Dataset::recordCount() const {
+    if (countPending_) const_cast<Dataset*>(this)->completeCount();
+    return rowsKnown();
+}
+
+int Dataset::rowsKnown() const {
     return buffer_ ? static_cast<int>(buffer_->order.size()) : 0;
+}
+
+void Dataset::completeCount() {
+    if (!countPending_ || !window_) return;
+    countPending_ = false;
+    ResultBuffer count;
+    try {
+        connection_->backend()->query(countSql_, {}, count);
+    } catch (const DbError&) {
+        countPending_ = true;  // asked again next time
+        throw;
+    }
+    statementsRun_ << countSql_;
+    const int before = rowsKnown();
+    // Rows that others deleted since the first window was read stay shown (as a whole result's would).
+    const qint64 counted = count.physicalRows() > 0 ? cellInteger(count, count.cell(0, 0)) : 0;
+    const int total = static_cast<int>(std::max<qint64>(before, counted));
+    window_->setTotal(total);
+    buffer_->extendSource(total);
+    buffer_->order.resize(static_cast<size_t>(total));
+    for (int i = before; i < total; ++i) buffer_->order[i] = i;
+    if (total > before) Q_EMIT rowsCounted(before);
 }
 
 void Dataset::setCurrent(int row, bool notify) {
@@ -616,7 +927,7 @@ void Dataset::last() {
 
 void Dataset::next() {
     checkBrowseMode();
-    if (current_ + 1 >= recordCount()) {
+    if (current_ + 1 >= rowsKnown() && current_ + 1 >= recordCount()) {
         eof_ = true;
         return;
     }
@@ -636,7 +947,7 @@ void Dataset::prior() {
 
 void Dataset::moveTo(int row) {
     checkBrowseMode();
-    if (row < 0 || row >= recordCount()) return;
+    if (row < 0 || (row >= rowsKnown() && row >= recordCount())) return;
     setCurrent(row);
     bof_ = eof_ = false;
 }
@@ -653,39 +964,39 @@ Field Dataset::fieldByName(const QString& name) {
 }
 
 bool Dataset::isNull(int row, int column) const {
-    const int physical = buffer_->order.at(row);
+    const int physical = physicalRow(*this, *buffer_, row);
     return buffer_->cell(physical, bufferColumn_.at(column)).kind == Cell::Null;
 }
 
 QString Dataset::text(int row, int column) const {
-    const int physical = buffer_->order.at(row);
+    const int physical = physicalRow(*this, *buffer_, row);
     return cellString(*buffer_, buffer_->cell(physical, bufferColumn_.at(column)), defs_.at(column).type);
 }
 
 QVariant Dataset::value(int row, int column) const {
-    const int physical = buffer_->order.at(row);
+    const int physical = physicalRow(*this, *buffer_, row);
     return cellVariant(*buffer_, buffer_->cell(physical, bufferColumn_.at(column)), defs_.at(column).type);
 }
 
 bool Dataset::utf8(int row, int column, QByteArrayView* text) const {
-    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    const Cell cell = buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column));
     if (cell.kind != Cell::Text) return false;
     *text = QByteArrayView(cell.text, static_cast<qsizetype>(cell.length));
     return true;
 }
 
 double Dataset::number(int row, int column) const {
-    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    const Cell cell = buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column));
     if (defs_.at(column).type == FieldType::Money) return moneyDouble(*buffer_, cell);
     return cellDouble(*buffer_, cell);
 }
 
 Money Dataset::money(int row, int column) const {
-    return cellMoney(*buffer_, buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column)));
+    return cellMoney(*buffer_, buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column)));
 }
 
 bool Dataset::dateParts(int row, int column, QDate* day, int* seconds) const {
-    const Cell cell = buffer_->cell(buffer_->order.at(row), bufferColumn_.at(column));
+    const Cell cell = buffer_->cell(physicalRow(*this, *buffer_, row), bufferColumn_.at(column));
     if (cell.kind != Cell::Text) return false;
     const char* t = cell.text;
     // The stored form "yyyy-MM-dd hh:mm:ss", which both engines deliver, without building a QDateTime.
@@ -727,6 +1038,7 @@ void Dataset::discardPending() {
 void Dataset::append() {
     if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开"), sql_);
     checkBrowseMode();
+    recordCount();  // the new row goes after every row of the list
     discardPending();
     const int physical = buffer_->addNullRow();
     buffer_->order.push_back(physical);
@@ -925,6 +1237,16 @@ void Dataset::deleteCurrent() {
                       backend->quoteName(key) + QLatin1Char('=') + backend->placeholder(1),
                   {keyParam(*buffer_, buffer_->cell(physical, keyCol))});
     const int row = current_;
+    if (window_) {
+        // The engine's rows after the deleted one moved up: the windows are read again from the engine.
+        const QString sort = sortTerm_;
+        open();
+        sortTerm_ = sort;
+        current_ = -2;
+        setCurrent(std::min(row, recordCount() - 1));
+        bof_ = eof_ = isEmpty();
+        return;
+    }
     buffer_->order.erase(buffer_->order.begin() + row);
     Q_EMIT rowsChanged();
     current_ = -2;  // makes the notification below fire even when the index stays the same
@@ -936,6 +1258,24 @@ void Dataset::deleteCurrent() {
 void Dataset::sortBy(int column, bool ascending) {
     if (!buffer_ || column < 0 || column >= fieldCount()) return;
     checkBrowseMode();
+    if (window_) {
+        const QString term =
+            QString::number(bufferColumn_[column] + 1) +
+            (ascending ? QStringLiteral(" asc nulls first") : QStringLiteral(" desc nulls last"));
+        // The rows of equal value keep the order they had: the sorts before this one (less this column's),
+        // then the statement's.
+        QStringList terms{term};
+        const QString ordinal = term.section(u' ', 0, 0);
+        for (const QString& previous : sortTerm_.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+            if (previous.section(u' ', 0, 0) != ordinal) terms << previous;
+        const QString combined = terms.join(QStringLiteral(", "));
+        const QString keep = sql_;
+        close();
+        sql_ = keep;
+        sortTerm_ = combined;
+        open();
+        return;
+    }
     const int bc = bufferColumn_[column];
     const FieldType type = defs_[column].type;
     const ResultBuffer& b = *buffer_;
@@ -960,6 +1300,67 @@ void Dataset::sortBy(int column, bool ascending) {
         const auto it = std::find(buffer_->order.begin(), buffer_->order.end(), keep);
         setCurrent(static_cast<int>(it - buffer_->order.begin()));
     }
+}
+
+}  // namespace db
+
+namespace db {
+
+std::vector<Money> Dataset::sums(const std::vector<int>& columns) {
+    std::vector<Money> result(columns.size());
+    if (!buffer_) return result;
+    if (window_ && !columns.empty()) {
+        Backend* backend = connection_->backend();
+        const bool sqlite = connection_->engine() == EngineKind::SQLite;
+        QStringList terms;
+        for (int column : columns) {
+            const FieldDef& def = defs_.at(column);
+            const QString name = QStringLiteral("q_sum.") + backend->quoteName(def.name);
+            if (def.type == FieldType::Integer || def.type == FieldType::AutoInc ||
+                def.type == FieldType::Boolean)
+                terms << QStringLiteral("sum(") + name + QStringLiteral(") * 10000");
+            else if (sqlite)
+                // Each amount to its ten-thousandths, summed as whole numbers: exact, as the rows would add.
+                terms << QStringLiteral("sum(cast(round(") + name + QStringLiteral(" * 10000) as integer))");
+            else if (def.type == FieldType::Money)
+                terms << QStringLiteral("sum(") + name + QStringLiteral(") * 10000");
+            else
+                terms << QStringLiteral("sum(round(cast(") + name +
+                             QStringLiteral(" as numeric), 4)) * 10000");
+        }
+        if (!sqlite)
+            for (QString& term : terms) term = QStringLiteral("cast(") + term + QStringLiteral(" as bigint)");
+        const QString sql = QStringLiteral("select ") + terms.join(QStringLiteral(", ")) +
+                            QStringLiteral(" from (") + aggregateBase_ + QStringLiteral(") q_sum");
+        ResultBuffer sums;
+        try {
+            backend->query(sql, {}, sums);
+        } catch (const DbError&) {
+            // A select list the engine cannot name column by column (the same name twice): the rows add.
+            return rowSums(columns);
+        }
+        statementsRun_ << sql;
+        for (size_t i = 0; i < columns.size() && sums.physicalRows() > 0; ++i) {
+            const Cell cell = sums.cell(0, static_cast<int>(i));
+            if (cell.kind == Cell::Null) continue;
+            result[i] = Money::fromUnits(cellInteger(sums, cell));
+        }
+        return result;
+    }
+    return rowSums(columns);
+}
+
+std::vector<Money> Dataset::rowSums(const std::vector<int>& columns) {
+    std::vector<Money> result(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int f = columns[i];
+        const bool isMoney = defs_.at(f).type == FieldType::Money;
+        for (int row = 0; row < recordCount(); ++row) {
+            if (isNull(row, f)) continue;
+            result[i] += isMoney ? money(row, f) : Money::fromDouble(value(row, f).toDouble());
+        }
+    }
+    return result;
 }
 
 }  // namespace db

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ class Connection;
 class Dataset;
 struct ResultBuffer;
 struct Param;
+class WindowSource;
 
 // One visible column of a dataset.
 struct FieldDef {
@@ -81,7 +83,26 @@ class Dataset : public QObject {
     void setSql(const QString& programSql);
     const QString& sql() const { return sql_; }
 
-    // Runs the statement (translated) and fetches every row. Throws DbError; the dataset is then closed.
+    // Lists over a long history read what they show: a windowed dataset reads the first window of the
+    // statement's rows, counts them when the rows past it are asked for, and reads a window of rows around
+    // those asked for, more as they are asked for (rows in sequence in
+    // growing windows, so that a report or a loop over every row reads each once). The engine keeps the
+    // statement's order, made total by the result's keys, and sorts by sortBy(). A statement whose rows
+    // have no key (sums, groups), or that limits its rows itself, is fetched whole as before.
+    // Takes effect at the next open().
+    void setWindowed(bool windowed, int windowRows = kWindowRows);
+    // True while the open result is read in windows.
+    bool isWindowed() const;
+    static constexpr int kWindowRows = 200;
+    // The rows the engine has delivered to this dataset since it was opened (a whole result, or the
+    // windows read so far).
+    qint64 rowsFetched() const;
+    // The engine statements run for the result since the last open() (the first window; later the count,
+    // more windows are not listed, the footer's sums), for the log and the benchmarks.
+    const QStringList& statementsRun() const { return statementsRun_; }
+
+    // Runs the statement (translated) and fetches every row (or the first window of a windowed
+    // dataset). Throws DbError; the dataset is then closed.
     void open();
     void open(const QString& programSql) {
         setSql(programSql);
@@ -91,8 +112,14 @@ class Dataset : public QObject {
     bool isOpen() const { return state_ != State::Inactive; }
     State state() const { return state_; }
 
+    // Every row of the result; a windowed result whose first window was full asks the engine to count them
+    // here the first time (which may throw DbError).
     int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
+    // The rows known without asking the engine again: every row, or the first window while the count has
+    // not been asked for (countPending()).
+    int rowsKnown() const;
+    bool countPending() const { return countPending_; }
+    bool isEmpty() const { return rowsKnown() == 0; }
     // Current row, 0-based; -1 when there is none.
     int recNo() const { return current_; }
     void first();
@@ -135,13 +162,21 @@ class Dataset : public QObject {
     void cancel();
     void deleteCurrent();  // deletes the current row from the database and from the result
 
-    // Client-side sort of the fetched rows by one column (nulls first when ascending).
+    // Sort by one column (nulls first when ascending), rows of equal value keeping their order: of the
+    // fetched rows, or by the engine for a windowed dataset (which then starts at its first row).
     void sortBy(int column, bool ascending);
+
+    // Sums of columns over every row of the result, each exact to the ten-thousandth (a money column by
+    // its amounts, other numbers rounded to four places): of the fetched rows, or the engine's aggregates
+    // over the whole statement for a windowed dataset. Nulls count as nothing.
+    std::vector<Money> sums(const std::vector<int>& columns);
 
   signals:
     void currentRowChanged(int row);
     // Rows were fetched, added, removed, changed or reordered.
     void rowsChanged();
+    // The count of a windowed result came: rows from `before` on were added after the first window.
+    void rowsCounted(int before);
     void stateChanged(db::Dataset::State state);
 
   private:
@@ -156,6 +191,10 @@ class Dataset : public QObject {
     int keyColumn(const QString& table, QString* keyName);
     QString singleBaseTable() const;
     void refetchRow(const QString& table, const QString& key, const Param& keyValue, int physical);
+    bool openWindow(const QString& engineSql);
+    void adopt(std::unique_ptr<ResultBuffer> buffer);
+    std::vector<Money> rowSums(const std::vector<int>& columns);
+    void completeCount();
 
     Connection* connection_ = nullptr;
     QString sql_;
@@ -167,6 +206,15 @@ class Dataset : public QObject {
     std::unique_ptr<ResultBuffer> spare_;  // the memory of the last result, reused by the next open
     std::vector<QVariant> pending_;        // per visible column while editing
     std::vector<bool> assigned_;
+    bool windowed_ = false;
+    int windowRows_ = kWindowRows;
+    std::shared_ptr<WindowSource> window_;  // the open result's windows; null for a whole result
+    bool countPending_ = false;
+    QString countSql_;       // the count of a windowed result, run when asked for
+    QString aggregateBase_;  // the windowed statement without its order, for the sums
+    QString sortTerm_;       // the engine's sort of a windowed dataset ("3 asc nulls first")
+    QStringList statementsRun_;
+    qint64 wholeRows_ = 0;  // rows of a whole result
     int current_ = -1;
     int editRow_ = -1;  // row being edited, or the appended row
     bool eof_ = true;

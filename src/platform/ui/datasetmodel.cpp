@@ -96,6 +96,7 @@ void DatasetModel::setDataset(db::Dataset* dataset) {
         }));
         links_.push_back(
             connect(dataset, &db::Dataset::currentRowChanged, this, &DatasetModel::datasetRowChanged));
+        links_.push_back(connect(dataset, &db::Dataset::rowsCounted, this, &DatasetModel::rowsCounted));
     }
     reset();
 }
@@ -106,7 +107,24 @@ void DatasetModel::setColumns(std::vector<GridColumn> columns) {
 }
 
 int DatasetModel::available() const {
-    return dataset_ && dataset_->isOpen() ? dataset_->recordCount() : 0;
+    return dataset_ && dataset_->isOpen() ? dataset_->rowsKnown() : 0;
+}
+
+bool DatasetModel::countPending() const {
+    return dataset_ && dataset_->isOpen() && dataset_->countPending();
+}
+
+void DatasetModel::completeCount() {
+    if (countPending()) dataset_->recordCount();
+}
+
+void DatasetModel::rowsCounted(int before) {
+    // The rows after the first window of a windowed list join the scroll bar where it is.
+    const int total = available();
+    if (fetched_ != before || total <= before) return reset();
+    beginInsertRows(QModelIndex(), before, total - 1);
+    fetched_ = total;
+    endInsertRows();
 }
 
 void DatasetModel::setRowMark(RowMark mark) {
@@ -145,7 +163,10 @@ void DatasetModel::reset() {
     beginResetModel();
     rebuildShown();
     const int current = dataset_ && dataset_->isOpen() ? dataset_->recNo() : -1;
-    fetched_ = std::min(available(), std::max(kBatch, current + 1));
+    // A windowed list shows every row at once (the scroll bar spans the whole list); the dataset reads the
+    // rows the view asks for. A whole result is handed over in batches.
+    const bool windowed = dataset_ && dataset_->isWindowed();
+    fetched_ = windowed ? available() : std::min(available(), std::max(kBatch, current + 1));
     endResetModel();
     Q_EMIT contentChanged();
     if (current >= 0) datasetRowChanged(current);
@@ -166,11 +187,12 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && fetched_ < available();
+    return !parent.isValid() && (fetched_ < available() || countPending());
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid()) return;
+    if (fetched_ >= available()) completeCount();
     const int total = available();
     if (fetched_ >= total) return;
     const int more = std::min(kBatch, total - fetched_);

@@ -82,6 +82,10 @@ class DatasetModel : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A windowed list whose count is still to come (shown: its first window) and its count asked for now.
+    bool countPending() const;
+    void completeCount();
+
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
     void sort(int column, Qt::SortOrder order) override;
@@ -92,6 +96,7 @@ class DatasetModel : public QAbstractTableModel {
 
   private:
     void reset();
+    void rowsCounted(int before);
     void rebuildShown();
     void ensureFetched(int row);
     void datasetRowChanged(int row);

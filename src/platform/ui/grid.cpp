@@ -4,7 +4,11 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "platform/db/dberror.h"
+#include "platform/log/log.h"
 
 namespace ui {
 
@@ -73,35 +77,73 @@ void Grid::setFooter(std::vector<FooterItem> items) {
     updateFooter();
 }
 
-QString Grid::computeFooter(const FooterItem& item) const {
+void Grid::updateFooter() {
     db::Dataset* ds = model_->dataset();
-    const bool open = ds && ds->isOpen();
-    if (item.kind == FooterItem::Kind::Text) return item.format;
-    if (item.kind == FooterItem::Kind::Count)
-        return formatNumber(item.format.isEmpty() ? QStringLiteral("0") : item.format,
-                            db::Money::fromYuan(open ? ds->recordCount() : 0));
-    db::Money sum;
-    const int f = open ? ds->fieldIndex(item.field) : -1;
-    if (f >= 0) {
-        const bool money = ds->fieldDef(f).type == db::FieldType::Money;
-        for (int row = 0; row < ds->recordCount(); ++row) {
-            if (ds->isNull(row, f)) continue;
-            db::Money v;
-            if (money ? db::Money::parse(ds->text(row, f), &v) : true) {
-                if (!money) v = db::Money::fromDouble(ds->value(row, f).toDouble());
-                sum += v;
-            }
+    if (ds && ds->isOpen() && ds->isWindowed() && (model_->countPending() || !footer_.empty())) {
+        // A windowed list shows its first screenful first: the count of its rows and the footer's sums,
+        // which the engine finds over every row, come once the screen is drawn (or when read, footerText()).
+        footerStale_ = true;
+        for (QLabel* label : footerLabels_) label->clear();
+        if (!completionQueued_) {
+            completionQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                completionQueued_ = false;
+                completeList();
+            });
         }
+        return;
     }
-    return formatNumber(item.format.isEmpty() ? QStringLiteral("0.00") : item.format, sum);
+    computeFooter();
 }
 
-void Grid::updateFooter() {
-    for (size_t i = 0; i < footer_.size(); ++i) footerLabels_[i]->setText(computeFooter(footer_[i]));
+void Grid::completeList() {
+    try {
+        model_->completeCount();
+        if (footerStale_) computeFooter();
+    } catch (const db::DbError& e) {
+        // Counted and summed again at the next change; the rows shown stay.
+        logging::error(e.fullText());
+    }
+}
+
+void Grid::computeFooter() {
+    footerStale_ = false;
+    db::Dataset* ds = model_->dataset();
+    const bool open = ds && ds->isOpen();
+    // Every sum of the footer in one pass (one aggregate statement for a windowed list).
+    std::vector<int> fields;
+    for (const FooterItem& item : footer_) {
+        const int f = open && item.kind == FooterItem::Kind::Sum ? ds->fieldIndex(item.field) : -1;
+        if (f >= 0) fields.push_back(f);
+    }
+    std::vector<db::Money> sums;
+    if (!fields.empty()) sums = ds->sums(fields);
+    size_t next = 0;
+    for (size_t i = 0; i < footer_.size(); ++i) {
+        const FooterItem& item = footer_[i];
+        QString text;
+        switch (item.kind) {
+            case FooterItem::Kind::Text:
+                text = item.format;
+                break;
+            case FooterItem::Kind::Count:
+                text = formatNumber(item.format.isEmpty() ? QStringLiteral("0") : item.format,
+                                    db::Money::fromYuan(open ? ds->recordCount() : 0));
+                break;
+            case FooterItem::Kind::Sum: {
+                const bool summed = open && ds->fieldIndex(item.field) >= 0;
+                text = formatNumber(item.format.isEmpty() ? QStringLiteral("0.00") : item.format,
+                                    summed ? sums[next++] : db::Money());
+                break;
+            }
+        }
+        footerLabels_[i]->setText(text);
+    }
     placeFooter();
 }
 
 QString Grid::footerText(const QString& field) const {
+    if (footerStale_) const_cast<Grid*>(this)->completeList();
     for (size_t i = 0; i < footer_.size(); ++i)
         if (footer_[i].field.compare(field, Qt::CaseInsensitive) == 0) return footerLabels_[i]->text();
     return QString();

@@ -39,8 +39,11 @@ class Grid : public QWidget {
 
     // The text of the footer under a field; empty when it has none.
     QString footerText(const QString& field) const;
-    // Recomputes the footer from the dataset's rows.
+    // Recomputes the footer over the dataset's rows (every row of a windowed list, by the engine). A windowed
+    // list's count and sums are found after the first screenful is drawn (at the next turn of the event
+    // loop), or at once by completeList() and footerText().
     void updateFooter();
+    void completeList();
 
     QTableView* view() const { return view_; }
     DatasetModel* model() const { return model_; }
@@ -54,7 +57,7 @@ class Grid : public QWidget {
 
   private:
     void placeFooter();
-    QString computeFooter(const FooterItem& item) const;
+    void computeFooter();
 
     QLabel* band_;
     QTableView* view_;
@@ -62,6 +65,8 @@ class Grid : public QWidget {
     QWidget* footerBar_;
     std::vector<FooterItem> footer_;
     std::vector<QLabel*> footerLabels_;
+    bool footerStale_ = false;
+    bool completionQueued_ = false;
 };
 
 }  // namespace ui
