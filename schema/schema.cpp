@@ -15,7 +15,11 @@ namespace {
 
 // The first operator, as the system initialisation creates it.
 const char* const kOperatorName = "超级管理员";
-const char* const kOperatorPassword = "60314";
+// The hash of its password "60314", made once with crypto::hashPassword: the password is known to every
+// installation, so one hash serves them all, and the embedded database and the server seed come out the same
+// at every build.
+const char* const kOperatorPasswordHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$kKEwXJwK+NiTZ9FgtKf5HA$hnJdZ+bqSKTuTeBF/9/Uu5OqaQHEvgKUr+b5VSIekfI";
 const char* const kOperatorFlags[] = {"系统管理", "车辆管理", "人员管理", "租车管理",
                                       "系统查询", "账目统计", "排名统计", "数据维护"};
 
@@ -189,6 +193,14 @@ QString createIndex(const Table& table, const Index& index, bool ifMissing) {
            index.columns.join(QStringLiteral(", ")) + u')';
 }
 
+QString initialOperatorName() {
+    return QString::fromUtf8(kOperatorName);
+}
+
+QString initialOperatorPasswordHash() {
+    return QString::fromLatin1(kOperatorPasswordHash);
+}
+
 QStringList createStatements(db::EngineKind engine) {
     QStringList statements;
     if (engine == db::EngineKind::PostgreSQL) {
@@ -330,7 +342,7 @@ void insertInitialData(db::Connection& connection) {
     const QString trueLiteral = jet ? QStringLiteral("True") : QStringLiteral("1");
     QString sql = QStringLiteral("insert into 管理员 (") + initialOperatorColumns().join(u',') +
                   QStringLiteral(") values (") + sd + QString::fromUtf8(kOperatorName) + sd + u',' + sd +
-                  QString::fromUtf8(kOperatorPassword) + sd;
+                  initialOperatorPasswordHash() + sd;
     for (std::size_t i = 0; i < std::size(kOperatorFlags); ++i) sql += u',' + trueLiteral;
     sql += u')';
     connection.execute(sql);
@@ -370,7 +382,7 @@ void writeServerSeed(const QString& file) {
     const QStringList columns = initialOperatorColumns();
     writer.beginTable(QStringLiteral("管理员"), columns);
     QByteArrayList values{db::PgDumpWriter::copyValue(QString::fromUtf8(kOperatorName)),
-                          db::PgDumpWriter::copyValue(QString::fromUtf8(kOperatorPassword))};
+                          db::PgDumpWriter::copyValue(initialOperatorPasswordHash())};
     for (std::size_t i = 0; i < std::size(kOperatorFlags); ++i) values << QByteArrayLiteral("1");
     writer.writeRows(values.join('\t') + '\n');
     writer.finish();

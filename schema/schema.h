@@ -122,7 +122,11 @@ QStringList createTableStatements(const QString& table, db::EngineKind engine);
 QStringList initialLookupStatements();
 // Runs createStatements on an open, empty database.
 void createSchema(db::Connection& connection);
-// The rows a new database starts with: the first operator "超级管理员" with password "60314" and all eight
+
+// The first operator "超级管理员" and the stored hash of its initial password "60314".
+QString initialOperatorName();
+QString initialOperatorPasswordHash();
+// The rows a new database starts with: the first operator with its initial password (as a hash) and all eight
 // menu permissions (the modify/delete permission comes from its column default).
 void insertInitialData(db::Connection& connection);
 

@@ -83,6 +83,10 @@ std::vector<Table> build() {
                        boolean("人员管理"), boolean("租车管理"), boolean("系统查询"), boolean("账目统计"),
                        boolean("排名统计"), boolean("数据维护"), boolean("修改删除", "1")},
                       {index({"名称"})}));
+    // Wrong passwords typed at the login since the operator's last successful one, a row each; after five of
+    // them the next attempt must wait (see data/accounts.h). Kept in the database so that every workstation
+    // sees the same count.
+    t.push_back(table("登录失败", {text("名称"), dateTime("时间")}, {index({"名称"})}));
 
     // Fleet.
     t.push_back(table("车辆档案",

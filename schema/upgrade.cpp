@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <map>
+#include "platform/crypto/passwordhash.h"
 #include "platform/db/backend.h"
 
 #include "platform/db/connection.h"
@@ -235,6 +236,25 @@ void contractCounters(Upgrade& u) {
     }
 }
 
+// Operator passwords kept as hashes instead of plain text, and the table of wrong passwords typed at the
+// login. A stored password is compared trimmed at the login, so its trimmed text is hashed; an empty one
+// (which never logged in) stays empty.
+void hashedPasswords(Upgrade& u) {
+    db::Dataset operators(&u.connection());
+    operators.open(QStringLiteral("select * from 管理员"));
+    for (operators.first(); !operators.eof(); operators.next()) {
+        db::Field password = operators.fieldByName(QStringLiteral("密码"));
+        const QString stored = password.asString().trimmed();
+        if (stored.isEmpty() || crypto::isPasswordHash(stored)) continue;
+        operators.edit();
+        password.setString(crypto::hashPassword(stored));
+        operators.post();  // by the row's own key: each operator gets a salt of its own
+    }
+    const QString failures = QStringLiteral("登录失败");
+    if (!u.connection().hasTable(failures))
+        for (const QString& statement : createTableStatements(failures, u.engine())) u.run(statement);
+}
+
 void writeVersion(db::Connection& connection, int version) {
     if (!connection.hasTable(kVersionTable)) {
         for (const QString& statement : versionTableStatements()) connection.executeNative(statement);
@@ -262,6 +282,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {QStringLiteral("服务器数据库的金额、日期和数值按内嵌数据库的规则保存；文本可以用“+”连接"),
          serverChecks},
         {QStringLiteral("合同号按类别和日期计数，用过的合同号不再重复使用"), contractCounters},
+        {QStringLiteral("管理员的口令只保存其散列值；登录失败的记录"), hashedPasswords},
     };
     return steps;
 }
@@ -270,7 +291,7 @@ QStringList tablesMadeByUpgrades() {
     QStringList made;
     for (const char* name : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"})
         made << QString::fromUtf8(name);
-    made << QString::fromUtf8(kContractCounterTable);
+    made << QString::fromUtf8(kContractCounterTable) << QStringLiteral("登录失败");
     return made;
 }
 

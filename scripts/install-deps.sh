@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-client
   qt6-translations-l10n
-  libxlsxwriter-dev libzint-dev fonts-noto-cjk
+  libxlsxwriter-dev libzint-dev libsodium-dev openssl fonts-noto-cjk
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3 python3-openpyxl xdg-utils
 )

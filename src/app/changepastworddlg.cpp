@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "data/accounts.h"
 #include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -59,9 +60,14 @@ void Tfrmchangepastword::FormShow() {
 void Tfrmchangepastword::Button1Click() {
     auto& messages = session_.messages();
     db::Dataset& row = session_.operatorRow();
-    const bool onRow = row.isOpen() && row.recNo() >= 0;
-    const QString stored = onRow ? row.fieldByName(QStringLiteral("密码")).asString().trimmed() : QString();
-    if (!onRow || Edit1->text().trimmed() != stored) {
+    bool matches = false;
+    try {
+        matches = accounts::operatorPasswordMatches(session_, Edit1->text().trimmed());
+    } catch (const db::DbError& e) {
+        messages.error(e.fullText());
+        return;
+    }
+    if (!matches) {
         messages.show(ui::MessageKind::Error, QStringLiteral("错误"),
                       QStringLiteral("您的口令不正确，请您重新输入！"));
         Edit1->selectAll();
@@ -84,11 +90,10 @@ void Tfrmchangepastword::Button1Click() {
         return;
     }
     try {
-        row.edit();
-        row.fieldByName(QStringLiteral("密码")).setString(password);
-        row.post();
+        // The row may have been deleted meanwhile (by this operator himself, on the operator screen).
+        if (!accounts::setPassword(session_, row.fieldByName(QStringLiteral("名称")).asString(), password))
+            throw db::DbError(QStringLiteral("要修改的记录已不存在，可能已被其他用户删除"));
     } catch (const db::DbError& e) {
-        if (row.state() != db::Dataset::State::Browse) row.cancel();
         messages.error(QStringLiteral("口令修改失败！\n") + e.fullText());
         return;
     }

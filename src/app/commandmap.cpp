@@ -38,10 +38,16 @@ CommandEntry period(const char* name, const char* formClass, const char* word) {
     return e;
 }
 
+// The commands added since `from` need the menu right of their menu.
+void underRight(std::vector<CommandEntry>& c, std::size_t from, const char* right) {
+    for (std::size_t i = from; i < c.size(); ++i) c[i].right = QString::fromUtf8(right);
+}
+
 }  // namespace
 
 std::vector<CommandEntry> mainWindowCommands() {
     std::vector<CommandEntry> c;
+    std::size_t from = 0;
     // 系统管理
     c.push_back(screen("管理员设置", "Tfrmuser", "管理员设置"));
     c.push_back(operation("自选背景"));
@@ -53,6 +59,9 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(operation("数据库库配制"));
     c.push_back(operation("系统初始化"));
     c.push_back(withAliases(screen("退出系统", "Tfrmquit", "退出系统"), {"退出"}));
+
+    underRight(c, from, "系统管理");
+    from = c.size();
 
     // 车辆管理
     c.push_back(screen("基本设置", "Tfrmcarcolor", "车辆基本设置"));
@@ -69,10 +78,16 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(screen("违章登记", "Tfrmpeccancy", "车辆违章登记"));
     c.push_back(screen("事故登记", "Tfrmaccident", "车辆事故登记"));
 
+    underRight(c, from, "车辆管理");
+    from = c.size();
+
     // 人员管理
     c.push_back(screen("司机档案", "Tfrmmotorman", "司机管理"));
     c.push_back(screen("客户档案", "Tfrmcum", "客户档案管理"));
     c.push_back(screen("会员档案", "Tfrmassociator", "会员档案管理"));
+
+    underRight(c, from, "人员管理");
+    from = c.size();
 
     // 租车管理
     {
@@ -94,6 +109,9 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(screen("违章押金", "Tfrm_MPF", "违章押金管理"));
     c.push_back(screen("额外收支", "Tfrmothermoneylist", "额外收支记录"));
 
+    underRight(c, from, "租车管理");
+    from = c.size();
+
     // 系统查询: read-only variants of management screens
     c.push_back(hiding(screen("预租明细查询", "Tfrmbleasefind", "预租车辆查询"), {"预租撤消", "预租"}));
     c.push_back(screen("预租撤消查询", "Tfrmbleasecancelfind", "预租撤消查询"));
@@ -114,12 +132,18 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(screen("事故明细查询", "Tfrmaccidentfind", "事故明细查询"));
     c.push_back(hiding(screen("额外收支查询", "Tfrmothermoneylist", "额外收支记录"), {"添加", "删除"}));
 
+    underRight(c, from, "系统查询");
+    from = c.size();
+
     // 账目统计
     c.push_back(period("今日账目", "Tfrmaccount", "今日账目"));
     c.push_back(period("本周账目", "Tfrmaccount", "本周账目"));
     c.push_back(period("本月账目", "Tfrmaccount", "本月账目"));
     c.push_back(period("历史账目", "Tfrmaccount", "历史账目"));
     c.push_back(screen("车辆消耗", "Tfrmcarcost", "车辆消耗统计"));
+
+    underRight(c, from, "账目统计");
+    from = c.size();
 
     // 排名统计. The history of vehicle rentals passes no period and keeps the screen's own caption; the
     // member and walk-in history items pass theirs.
@@ -133,10 +157,16 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(period("本月散客租赁排名", "Tfrmcusrentstat", "本月散客租赁排名"));
     c.push_back(period("历史散客租赁排名", "Tfrmcusrentstat", "历史散客租赁排名"));
 
+    underRight(c, from, "排名统计");
+    from = c.size();
+
     // 数据维护
     c.push_back(operation("数据备份"));
     c.push_back(operation("数据还原"));
     c.push_back(screen("修改口令", "Tfrmchangepastword", "口令修改"));
+
+    underRight(c, from, "数据维护");
+    from = c.size();
 
     // Toolbar commands that no menu item has.
     c.push_back(
@@ -152,5 +182,17 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(screen("车辆损伤记录", "Tfrmvehicledamage", "车辆损伤记录"));  // from the vehicle records
     c.push_back(checked(screen("租赁到期提醒", "Tfrmoutlimit", "租赁到期"), "CheckLeaseExpiry"));
     c.push_back(checked(screen("验车到期提醒", "Tfrmwarnyc", "验车处理"), "CheckInspectionDue"));
+    // The toolbar's "额外收支" and "到期提醒" belong to the rental work.
+    for (CommandEntry& e : c)
+        if (e.name == QStringLiteral("额外收支录入") || e.name == QStringLiteral("租赁到期提醒") ||
+            e.name == QStringLiteral("验车到期提醒"))
+            e.right = QStringLiteral("租车管理");
+    // Open to every operator: their toolbar buttons are not gated (installment settlement and the password
+    // change are in a gated menu as well), like the pause, the help, rental modification and deposit
+    // deduction.
+    for (CommandEntry& e : c)
+        if (e.name == QStringLiteral("分期结算") || e.name == QStringLiteral("修改口令") ||
+            e.name == QStringLiteral("退出系统"))
+            e.right.clear();
     return c;
 }

@@ -17,6 +17,7 @@
 
 #include "app/maindlg.h"
 #include "app/netsetdlg.h"
+#include "data/accounts.h"
 #include "data/sqltext.h"
 #include "data/startup.h"
 #include "platform/db/dberror.h"
@@ -151,6 +152,10 @@ void TfrmLogin::FormCreate() {
 
     s.bast().SetDBObject(settings.kind());
     s.excelIo().SetDBOjbect(settings.kind() == pAccess ? pExcelAccess : pExcelMSSQL);
+    // The exports folder: the documents folder's unless the settings name another.
+    const QString exportFolder = ini.ReadString(QStringLiteral("SYS"), QStringLiteral("EXCELPATH")).trimmed();
+    if (!exportFolder.isEmpty() && exportFolder != QLatin1String("NULL"))
+        s.excelIo().setWorkbookDirectory(exportFolder);
     try {
         s.connection().close();
         s.connection().open(connectionStringFor(settings, databasePath));
@@ -210,9 +215,12 @@ void TfrmLogin::FormShow() {
     ComboBox1->clear();
     try {
         db::Dataset& query = s.operatorRow();
-        query.open(QStringLiteral("select * from [管理员] order by [名称]"));
+        query.open(QStringLiteral("select ") + accounts::operatorColumns() +
+                   QStringLiteral(" from [管理员] order by [名称]"));
         for (query.first(); !query.eof(); query.next())
             ComboBox1->addItem(query.fieldByName(QStringLiteral("名称")).asString());
+        // The initial password is named only while it still opens the first operator.
+        Label2->setVisible(accounts::initialPasswordInUse(s));
     } catch (const db::DbError& e) {
         s.messages().error(e.fullText());
     }
@@ -267,7 +275,8 @@ void TfrmLogin::SpeedButton1Click() {
     }
     db::Dataset& row = s.operatorRow();
     try {
-        row.open(QStringLiteral("select * from [管理员] where [名称]=") + sqlString(s, name));
+        row.open(QStringLiteral("select ") + accounts::operatorColumns() +
+                 QStringLiteral(" from [管理员] where [名称]=") + sqlString(s, name));
     } catch (const db::DbError& e) {
         s.messages().error(e.fullText());
         return;
@@ -285,14 +294,35 @@ void TfrmLogin::SpeedButton1Click() {
         Edit1->setFocus();
         return;
     }
-    if (password != row.fieldByName(QStringLiteral("密码")).asString().trimmed()) {
-        s.messages().warning(QStringLiteral("密码错误！请您重新输入！"));
+    const auto refuse = [&](const QString& text) {
+        s.messages().warning(text);
         Edit1->setFocus();
         Edit1->selectAll();
+    };
+    try {
+        // After several wrong passwords in a row the next one waits: the password is not even tried.
+        const accounts::LoginDelay delay = accounts::loginDelay(s, name);
+        if (delay.seconds > 0) {
+            refuse(accounts::loginDelayText(delay));
+            return;
+        }
+        if (!accounts::passwordMatches(s, name, password)) {
+            accounts::recordFailedLogin(s, name);
+            logging::warning(
+                QStringLiteral("登陆：管理员“%1”的密码错误（连续第%2次）").arg(name).arg(delay.failures + 1));
+            refuse(QStringLiteral("密码错误！请您重新输入！"));
+            return;
+        }
+        if (delay.failures > 0) accounts::clearFailedLogins(s, name);
+    } catch (const db::DbError& e) {
+        s.messages().error(e.fullText());
         return;
     }
 
     s.OperatorName = name;
+    s.Rights.clear();
+    for (const QString& flag : TfrmMain::menuFlags())
+        if (row.fieldByName(flag).asBoolean()) s.Rights.insert(flag);
     mainWindow_ = std::make_unique<TfrmMain>(s);
     mainWindow_->applyPermissions(row);
     s.AllowModifyDelete = row.fieldByName(QStringLiteral("修改删除")).asBoolean();

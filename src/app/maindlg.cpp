@@ -25,6 +25,7 @@
 #include "app/reminders.h"
 #include "app/setcarddlg.h"
 #include "app/userdlg.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "fleet/fleetscreens.h"
 #include "money/moneyscreens.h"
@@ -359,11 +360,7 @@ void TfrmMain::registerOperations() {
 }
 
 const QStringList& TfrmMain::menuFlags() {
-    static const QStringList flags = {QStringLiteral("系统管理"), QStringLiteral("车辆管理"),
-                                      QStringLiteral("人员管理"), QStringLiteral("租车管理"),
-                                      QStringLiteral("系统查询"), QStringLiteral("账目统计"),
-                                      QStringLiteral("排名统计"), QStringLiteral("数据维护")};
-    return flags;
+    return rights::menuRights();
 }
 
 void TfrmMain::permit(QAction* action, bool allowed) {

@@ -14,6 +14,7 @@
 #include "platform/db/pgdump.h"
 #include "platform/log/log.h"
 #include "schema/upgrade.h"
+#include "schema/schema.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ const char* const kInitialisedTables[] = {
     "车辆燃油", "车辆类型", "车辆编号", "车辆预租", "车辆颜色", "违章登记", "预租排名", "预租撤消",
     "额外收支", "担保人",   "扣除押金", "违章",     "违章押金", "分期结算",
     // The handover sheets: photos and marks before the sheets and the damage they refer to.
-    "交验照片", "交验损伤", "车辆损伤", "车辆交验单", "随车附件"};
+    "交验照片", "交验损伤", "车辆损伤", "车辆交验单", "随车附件",
+    // Wrong passwords typed at the login.
+    "登录失败"};
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -348,7 +351,7 @@ bool DataMaintenance::InitializeSystem() {
             "insert into 管理员 (名称,密码,系统管理,车辆管理,人员管理,租车管理,系统查询,账目统计,"
             "排名统计,数据维护) values (") +
         sqlString(session_, QStringLiteral("超级管理员")) + QLatin1Char(',') +
-        sqlString(session_, QStringLiteral("60314"));
+        sqlString(session_, schema::initialOperatorPasswordHash());
     for (int i = 0; i < 8; ++i) insert += QLatin1Char(',') + trueLiteral;
     insert += QLatin1Char(')');
 

@@ -8,14 +8,13 @@
 
 #include "app/passwordwindow.h"
 #include "app/wakeupdlg.h"
+#include "data/accounts.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
 
 bool operatorPasswordMatches(Session& session, const QString& typed) {
-    db::Dataset& row = session.operatorRow();
-    if (!row.isOpen() || row.recNo() < 0) return false;
     try {
-        return typed == row.fieldByName(QStringLiteral("密码")).asString();
+        return accounts::operatorPasswordMatches(session, typed);
     } catch (const db::DbError&) {
         return false;
     }

@@ -12,7 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "data/accounts.h"
+#include "data/rights.h"
 #include "data/session.h"
+#include "data/sqltext.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 
@@ -63,11 +66,10 @@ Tfrmuser::Tfrmuser(Session& session, QWidget* parent)
     form->addWidget(Edit3, 2, 1);
     left->addWidget(GroupBox1);
 
-    DBGrid1 = new QTableWidget(0, 3, this);
-    DBGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("密码")});
+    // The passwords stay in the database: the grid has no column for them.
+    DBGrid1 = new QTableWidget(0, 2, this);
+    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("类型")});
     DBGrid1->setColumnHidden(1, true);
-    DBGrid1->setColumnHidden(2, true);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -117,7 +119,10 @@ void Tfrmuser::showEvent(QShowEvent* event) {
 
 void Tfrmuser::FormShow() {
     try {
-        ADOQuery1->open(QStringLiteral("select * from [管理员]"));
+        // Every column but the password, and the row key by which a modification and a deletion find
+        // their row.
+        ADOQuery1->open(QStringLiteral("select ") + QString::fromLatin1(db::storage::kHiddenKeyColumn) +
+                        QLatin1Char(',') + accounts::operatorColumns() + QStringLiteral(" from [管理员]"));
     } catch (const db::DbError& e) {
         session_.messages().error(e.fullText());
     }
@@ -142,11 +147,10 @@ void Tfrmuser::fillGrid() {
     }
     const int name = q.fieldIndex(QStringLiteral("名称"));
     const int type = q.fieldIndex(QStringLiteral("类型"));
-    const int password = q.fieldIndex(QStringLiteral("密码"));
     DBGrid1->setRowCount(q.recordCount());
     for (int row = 0; row < q.recordCount(); ++row) {
         int column = 0;
-        for (int source : {name, type, password}) {
+        for (int source : {name, type}) {
             auto* cell = new QTableWidgetItem(source >= 0 ? q.text(row, source) : QString());
             DBGrid1->setItem(row, column++, cell);
         }
@@ -197,6 +201,7 @@ void Tfrmuser::DBGrid1CellClick(int row) {
 }
 
 void Tfrmuser::ToolButton1Click() {
+    if (!rights::require(session_, QStringLiteral("系统管理"), rights::Action::Add)) return;
     if (!ADOQuery1->isOpen()) return;
     controlflag(false);
     setChecks(false);
@@ -206,14 +211,14 @@ void Tfrmuser::ToolButton1Click() {
 }
 
 void Tfrmuser::ToolButton2Click() {
+    if (!rights::require(session_, QStringLiteral("系统管理"), rights::Action::Modify)) return;
     db::Dataset& q = *ADOQuery1;
     if (!q.isOpen() || q.isEmpty()) return;
     controlflag(false);
     adding_ = false;
+    // The stored password is never shown; typing a new one (twice) replaces it, leaving both empty keeps it.
     Edit2->clear();
     Edit3->clear();
-    Edit2->setEnabled(false);
-    Edit3->setEnabled(false);
     showRow();
     q.edit();
 }
@@ -230,6 +235,7 @@ bool Tfrmuser::isLastSystemAdministrator() {
 }
 
 void Tfrmuser::ToolButton3Click() {
+    if (!rights::require(session_, QStringLiteral("系统管理"), rights::Action::Delete)) return;
     db::Dataset& q = *ADOQuery1;
     if (!q.isOpen() || q.isEmpty()) {
         session_.messages().warning(QStringLiteral("数据为空，没有可以删除的数据！"));
@@ -250,6 +256,9 @@ void Tfrmuser::ToolButton3Click() {
 }
 
 void Tfrmuser::ToolButton4Click() {
+    if (!rights::require(session_, QStringLiteral("系统管理"),
+                         adding_ ? rights::Action::Add : rights::Action::Modify))
+        return;
     db::Dataset& q = *ADOQuery1;
     auto& messages = session_.messages();
     const QString name = Edit1->text().trimmed();
@@ -258,9 +267,9 @@ void Tfrmuser::ToolButton4Click() {
         Edit1->setFocus();
         return;
     }
-    QString password;
-    if (adding_) {
-        password = Edit2->text().trimmed();
+    const QString password = Edit2->text().trimmed();
+    // A modification sets a new password only when one is typed.
+    if (adding_ || !password.isEmpty() || !Edit3->text().trimmed().isEmpty()) {
         const QString confirmation = Edit3->text().trimmed();
         if (password.isEmpty()) {
             messages.warning(QStringLiteral("管理口令不能为空！"));
@@ -286,12 +295,22 @@ void Tfrmuser::ToolButton4Click() {
             messages.warning(QStringLiteral("不能取消最后一个拥有系统管理权限的管理员的系统管理权限！"));
             return;
         }
-        if (adding_) q.fieldByName(QStringLiteral("密码")).setString(password);
-        q.fieldByName(QStringLiteral("名称")).setString(name);
-        for (int i = 0; i < permissionNames().size(); ++i)
-            q.fieldByName(permissionNames()[i])
-                .setBoolean(CheckListBox1->item(i)->checkState() == Qt::Checked);
-        q.post();
+        if (adding_) {
+            // The new row goes in by a statement of its own, with the hash of its password; the appended
+            // grid row gives way to the stored one.
+            insertOperator(name, password);
+            q.cancel();
+            reopen();
+        } else {
+            db::Transaction transaction(session_.connection());
+            q.fieldByName(QStringLiteral("名称")).setString(name);
+            for (int i = 0; i < permissionNames().size(); ++i)
+                q.fieldByName(permissionNames()[i])
+                    .setBoolean(CheckListBox1->item(i)->checkState() == Qt::Checked);
+            q.post();
+            if (!password.isEmpty()) accounts::setPassword(session_, name, password);
+            transaction.commit();
+        }
     } catch (const db::DbError& e) {
         // The row stays in editing: the operator may correct it or cancel.
         messages.error(QStringLiteral("数据保存失败！\n") + e.fullText());
@@ -302,6 +321,20 @@ void Tfrmuser::ToolButton4Click() {
     controlflag(true);
     fillGrid();
     messages.information(adding_ ? QStringLiteral("数据保存成功！") : QStringLiteral("数据修改成功！"));
+}
+
+void Tfrmuser::insertOperator(const QString& name, const QString& password) {
+    QStringList columns{QStringLiteral("[名称]"), QStringLiteral("[密码]")};
+    QStringList values{sqlString(session_, name), accounts::passwordLiteral(session_, password)};
+    const QString trueLiteral = session_.bast().TrueLiteral().value_or(QStringLiteral("1"));
+    const QString falseLiteral = session_.bast().FalseLiteral().value_or(QStringLiteral("0"));
+    for (int i = 0; i < permissionNames().size(); ++i) {
+        columns << QLatin1Char('[') + permissionNames()[i] + QLatin1Char(']');
+        values << (CheckListBox1->item(i)->checkState() == Qt::Checked ? trueLiteral : falseLiteral);
+    }
+    session_.connection().execute(QStringLiteral("insert into [管理员] (") + columns.join(QLatin1Char(',')) +
+                                  QStringLiteral(") values (") + values.join(QLatin1Char(',')) +
+                                  QLatin1Char(')'));
 }
 
 void Tfrmuser::ToolButton5Click() {

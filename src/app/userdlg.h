@@ -13,8 +13,8 @@ namespace db {
 class Dataset;
 }
 
-// Operator administration (caption "管理员设置"): the operators of 管理员 with their passwords and their nine
-// permission flags.
+// Operator administration (caption "管理员设置"): the operators of 管理员 and their nine permission flags.
+// A password is set when an operator is added and may be replaced on a modification; it is never read back.
 class Tfrmuser : public QDialog {
     Q_OBJECT
   public:
@@ -30,7 +30,7 @@ class Tfrmuser : public QDialog {
     QLineEdit* Edit1;            // "管 理 员"
     QLineEdit* Edit2;            // "登陆口令"
     QLineEdit* Edit3;            // "确认口令"
-    QTableWidget* DBGrid1;       // 名称 (类型 and 密码 hidden)
+    QTableWidget* DBGrid1;       // 名称 (类型 hidden; the passwords are never read)
     QListWidget* CheckListBox1;  // "权限类别"
     QToolButton* ToolButton1;    // "添加"
     QToolButton* ToolButton2;    // "修改"
@@ -64,6 +64,7 @@ class Tfrmuser : public QDialog {
     // True when the current row is the only operator holding 系统管理 (as stored).
     bool isLastSystemAdministrator();
     void reopen();
+    void insertOperator(const QString& name, const QString& password);
 
     Session& session_;
     std::unique_ptr<db::Dataset> ADOQuery1;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 
+#include "data/rights.h"
 #include "data/session.h"
 
 CommandRegistry::CommandRegistry(Session& session, QWidget* parentWidget, QObject* parent)
@@ -83,6 +84,7 @@ bool CommandRegistry::run(const QString& name, const ScreenChoice& choice) {
     const int at = indexOf(name);
     // Copies: a handler may register or replace commands while it runs.
     CommandEntry entry = entries_[static_cast<size_t>(at)];
+    if (!rights::require(session_, entry.right, rights::Action::Use)) return false;
     entry.preset.choice = choice;
     {
         ++running_;

@@ -62,6 +62,7 @@ struct CommandEntry {
     QString name;         // the command's name: the caption of its menu item (or toolbar button)
     QStringList aliases;  // other captions that name it (toolbar buttons opening the same thing)
     ScreenPreset preset;
+    QString right;  // the operator's menu right the command needs (data/rights.h); empty: none
 };
 
 // The command map of the main window: every menu item, toolbar button and drop-down item runs a command by
@@ -105,7 +106,8 @@ class CommandRegistry : public QObject {
 
     // A handler, or a registered screen (and its check, when it has one).
     bool isAvailable(const QString& name) const;
-    // Runs the command. False (and nothing happens) when it is unknown or not available.
+    // Runs the command. False (and nothing happens) when it is unknown or not available; refused with a
+    // message (and false) when the operator lacks the command's right, whoever asks.
     bool run(const QString& name);
     // Runs the command from another screen, its preset completed by what that screen chose (preset.choice).
     bool run(const QString& name, const ScreenChoice& choice);

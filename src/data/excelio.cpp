@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTreeWidget>
 #include <cmath>
@@ -227,12 +229,35 @@ int TExcelIo::displayWidth(QStringView text) {
     return width;
 }
 
-QString TExcelIo::newWorkbookPath() const {
-    const QString directory = workbookDirectory_.isEmpty()
-                                  ? QDir::tempPath() + QStringLiteral("/kartovia-excel")
-                                  : workbookDirectory_;
+TExcelIo::~TExcelIo() = default;
+
+QString TExcelIo::defaultWorkbookDirectory() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) documents = QDir::homePath();
+    return documents + QStringLiteral("/嘉途汽车租赁导出");
+}
+
+QString TExcelIo::workbookDirectory() const {
+    return workbookDirectory_.isEmpty() ? defaultWorkbookDirectory() : workbookDirectory_;
+}
+
+QString TExcelIo::newWorkbookPath() {
+    // A workbook to be saved elsewhere is only a step on the way: it is written where the program's end
+    // removes it. The others are the operator's, in the exports folder, named after their title.
+    QString directory;
+    if (Save) {
+        if (!scratch_) scratch_ = std::make_unique<QTemporaryDir>();
+        if (!scratch_->isValid())
+            throw ExcelIoError(QStringLiteral("无法创建EXCEL文件：") + scratch_->path());
+        directory = scratch_->path();
+    } else {
+        directory = workbookDirectory();
+    }
     QDir().mkpath(directory);
-    QTemporaryFile file(directory + QStringLiteral("/Book-XXXXXX.xlsx"));
+    QString base = Caption.trimmed();
+    base.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\s]")));
+    if (base.isEmpty()) base = QStringLiteral("导出");
+    QTemporaryFile file(directory + QLatin1Char('/') + base + QStringLiteral("-XXXXXX.xlsx"));
     file.setAutoRemove(false);
     if (!file.open()) throw ExcelIoError(QStringLiteral("无法创建EXCEL文件：") + directory);
     return file.fileName();

@@ -5,10 +5,12 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+class QTemporaryDir;
 class QTreeWidget;
 
 namespace db {
@@ -53,6 +55,7 @@ class ExcelIoError : public std::runtime_error {
 class TExcelIo {
   public:
     TExcelIo(ui::MessageService* messages, ui::FileDialogs* files, ui::Shell* shell);
+    ~TExcelIo();
 
     db::Connection* ExcelConection() const { return connection_; }
     void SetExcelConection(db::Connection* connection) { connection_ = connection; }
@@ -89,8 +92,13 @@ class TExcelIo {
     void ListViewToExcel(const QTreeWidget& list);
     void ListViewToExcel(const QStringList& columns, const QList<QStringList>& rows);
 
-    // Folder of the workbooks that are opened without being saved (default: a folder in the temp dir).
+    // Folder of the exported workbooks, where the operator finds them again (empty: the default, a folder
+    // "嘉途汽车租赁导出" in the user's documents folder; the settings may name another, [SYS] EXCELPATH).
+    // A workbook exported with Save is written to a temporary folder first and removed from there once
+    // saved; what is left there goes when the component (the program) ends.
     void setWorkbookDirectory(const QString& directory) { workbookDirectory_ = directory; }
+    QString workbookDirectory() const;
+    static QString defaultWorkbookDirectory();
     // The workbook written by the last export (the saved copy when one was saved), empty before any.
     const QString& lastWorkbook() const { return lastWorkbook_; }
     // The rows of the first window an export reads (the later ones grow up to the dataset's largest).
@@ -115,7 +123,7 @@ class TExcelIo {
     static QString writtenText(const QString& path);
 
   private:
-    QString newWorkbookPath() const;
+    QString newWorkbookPath();
     // Asks for a file name when Save is set and copies the workbook there, then opens it when Visible.
     void finish(const QString& written);
 
@@ -125,6 +133,7 @@ class TExcelIo {
     db::Connection* connection_ = nullptr;
     TExcelDBObject kind_ = pExcelAccess;
     QString workbookDirectory_;
+    std::unique_ptr<QTemporaryDir> scratch_;
     QString lastWorkbook_;
     int progressInterval_ = 1000;
 };

@@ -154,11 +154,20 @@ void ListScreen::FormShow() {
     reopen(config_.showSql);
 }
 
+bool ListScreen::permits(rights::Action action) {
+    const QString right = config_.right.isEmpty() ? rights::forTable(config_.queryTables) : config_.right;
+    const bool gated = (action == rights::Action::Modify && config_.gateModify) ||
+                       (action == rights::Action::Delete && config_.gateDelete);
+    return rights::require(session_, right, action, gated);
+}
+
 void ListScreen::AddClick() {
+    if (!permits(rights::Action::Add)) return;
     guarded([this] { addRecord(); });
 }
 
 void ListScreen::ModifyClick() {
+    if (!permits(rights::Action::Modify)) return;
     if (!query_->isOpen() || query_->isEmpty()) {
         if (config_.modifyEmptyIsWarning)
             session_.messages().warning(config_.modifyEmptyText);
@@ -174,6 +183,7 @@ void ListScreen::GridDblClick() {
 }
 
 void ListScreen::DeleteClick() {
+    if (!permits(rights::Action::Delete)) return;
     if (!query_->isOpen() || query_->isEmpty()) {
         if (config_.deleteEmptyIsWarning)
             session_.messages().warning(config_.deleteEmptyText);

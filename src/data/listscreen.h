@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/commandregistry.h"
+#include "data/rights.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 #include "platform/ui/grid.h"
@@ -44,6 +45,9 @@ struct ListScreenConfig {
     QString addCaption = QStringLiteral("添加");
     bool gateModify = true;
     bool gateDelete = true;
+    // The menu right that adding, modifying and deleting need (data/rights.h); empty: the right of
+    // queryTables.
+    QString right;
 
     // Texts of the shared checks.
     QString modifyEmptyText = QStringLiteral("数据为空，没有可以修改的对象！");
@@ -148,6 +152,10 @@ class ListScreen : public QDialog, public PresetScreen {
 
     // Runs action; a database or export failure is shown as the general error report shows it.
     bool guarded(const std::function<void()>& action);
+
+    // The operator's right to action on this screen's records, checked by the handlers themselves whatever
+    // called them; false after the refusal was shown.
+    bool permits(rights::Action action);
 
   private:
     void applyPermissions();

@@ -21,6 +21,7 @@
 
 #include "data/listscreen.h"
 #include "data/numberdraw.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
@@ -402,7 +403,14 @@ void RecordEditor::reloadList() {
     if (list_ && !listSql_.isEmpty()) list_->reopen(listSql_);
 }
 
+QString RecordEditor::editRight() const {
+    return data_->fieldCount() > 0 ? rights::forTable(data_->fieldDef(0).baseTable) : QString();
+}
+
 bool RecordEditor::save(SaveKind kind) {
+    // Whoever opened the editor: the operator's right is checked where the record is written.
+    if (!rights::require(session_, editRight(), isAppend() ? rights::Action::Add : rights::Action::Modify))
+        return false;
     try {
         if (!validate(kind) || !beforeStore(kind)) return false;
         storeInputs();

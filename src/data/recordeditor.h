@@ -161,6 +161,9 @@ class RecordEditor : public QDialog {
     // right after the post in the same transaction: a db::DbError they throw undoes the post as well, the
     // save fails with refusalText and the inputs are kept for another try.
     virtual void writeWithRecord(SaveKind kind) { (void)kind; }
+    // The menu right that saving needs (data/rights.h): the right of the edited table unless the editor
+    // belongs to other work. A modification needs the modify-and-delete right as well.
+    virtual QString editRight() const;
     // What the operator is told when the database refuses the save (the cause goes to the log):
     // storeFailedText unless the editor knows better (a number or plate that is taken).
     virtual QString refusalText(const db::DbError& error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -71,6 +72,9 @@ class Session {
     QString StrDelim;
     QString DateDelim;
     QString OperatorName;
+    // The menu rights of the operator (the names of the eight menu flags of 管理员 that are set); checked by
+    // every command and every change of a record (data/rights.h).
+    QSet<QString> Rights;
     bool AllowModifyDelete = false;
     int CardPort = -1;
 

@@ -30,6 +30,9 @@ DatabaseSettings DatabaseSettings::read(TIniIo& ini) {
     s.pwd = ini.ReadString(df, QStringLiteral("PWD"));
     s.server = ini.ReadString(df, QStringLiteral("SERVER"));
     s.isNt = ini.ReadBool(df, QStringLiteral("ISNT"));
+    s.ssl = ini.ReadBool(df, QStringLiteral("SSL"));
+    s.sslRootCert = ini.ReadString(df, QStringLiteral("SSLROOTCERT")).trimmed();
+    if (s.sslRootCert == QLatin1String("NULL")) s.sslRootCert.clear();
     return s;
 }
 
@@ -77,5 +80,14 @@ QString sqlServerConnectionString(bool integratedSecurity, const QString& server
 QString connectionStringFor(const DatabaseSettings& settings, const QString& accessDatabaseFile) {
     if (settings.isAccess()) return accessConnectionString(accessDatabaseFile.trimmed());
     return sqlServerConnectionString(settings.isNt, settings.server.trimmed(), settings.uid.trimmed(),
-                                     settings.pwd, QStringLiteral("car"));
+                                     settings.pwd, QStringLiteral("car")) +
+           encryptionPart(settings.ssl, settings.sslRootCert);
+}
+
+QString encryptionPart(bool ssl, const QString& rootCertificate) {
+    if (!ssl) return QString();
+    QString part = QStringLiteral(";Use Encryption for Data=True");
+    if (!rootCertificate.isEmpty())
+        part += QStringLiteral(";Root Certificate=") + db::quoteConnectionValue(rootCertificate);
+    return part;
 }

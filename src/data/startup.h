@@ -19,6 +19,10 @@ struct DatabaseSettings {
     QString pwd;
     QString server;
     bool isNt = false;  // integrated security
+    // The server kind: the connection must be encrypted (SSL=1); with a root certificate (SSLROOTCERT, a
+    // file) the server's certificate must also be signed by it and name the server.
+    bool ssl = false;
+    QString sslRootCert;
 
     // Throws IniError when the settings file is missing.
     static DatabaseSettings read(TIniIo& ini);
@@ -36,8 +40,13 @@ QString accessConnectionString(const QString& databaseFile);
 QString sqlServerConnectionString(bool integratedSecurity, const QString& server, const QString& user,
                                   const QString& password, const QString& catalog);
 
+// The encryption part of a server connection string: "Use Encryption for Data=True" and, when a root
+// certificate is given, "Root Certificate=<file>"; empty without encryption.
+QString encryptionPart(bool ssl, const QString& rootCertificate);
+
 // The connection string start-up opens: the trimmed database path for the file; for the server the catalog
-// car with the trimmed server and user names and the password exactly as stored.
+// car with the trimmed server and user names and the password exactly as stored, encrypted when the settings
+// ask for it.
 QString connectionStringFor(const DatabaseSettings& settings, const QString& accessDatabaseFile);
 
 // The operator's message for a settings file whose settings name no database (see missingPart).

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "data/rights.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
@@ -159,6 +160,7 @@ void Tfrmcarcolor::PageControl1Change(int index) {
 }
 
 void Tfrmcarcolor::ToolButton1Click() {
+    if (!rights::require(session_, QStringLiteral("车辆管理"), rights::Action::Add, false)) return;
     List& l = active();
     controlflag(Mode::Edit);
     try {
@@ -175,6 +177,7 @@ void Tfrmcarcolor::ToolButton1Click() {
 }
 
 void Tfrmcarcolor::ToolButton2Click() {
+    if (!rights::require(session_, QStringLiteral("车辆管理"), rights::Action::Modify, false)) return;
     List& l = active();
     controlflag(Mode::Edit);
     if (!l.query->isOpen() || l.query->isEmpty()) {
@@ -189,6 +192,7 @@ void Tfrmcarcolor::ToolButton2Click() {
 }
 
 void Tfrmcarcolor::ToolButton3Click() {
+    if (!rights::require(session_, QStringLiteral("车辆管理"), rights::Action::Delete, false)) return;
     if (!session_.messages().confirm(QStringLiteral("您确信要删除此条纪录吗？"))) return;
     List& l = active();
     if (!l.query->isOpen() || l.query->isEmpty()) {
@@ -204,6 +208,7 @@ void Tfrmcarcolor::ToolButton3Click() {
 }
 
 void Tfrmcarcolor::ToolButton4Click() {
+    if (!rights::require(session_, QStringLiteral("车辆管理"), rights::Action::Use, false)) return;
     List& l = active();
     const db::Dataset::State state = l.query->state();
     if (state != db::Dataset::State::Edit && state != db::Dataset::State::Insert) {

@@ -15,6 +15,7 @@
 
 #include "data/lookups.h"
 #include "data/recordeditor.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "fleet/fleetrules.h"
 #include "fleet/vehiclepanel.h"
@@ -325,7 +326,12 @@ void RegisterScreen::focusInput(QWidget* input) {
     if (auto* edit = qobject_cast<QLineEdit*>(input)) edit->selectAll();
 }
 
+bool RegisterScreen::permits(rights::Action action) {
+    return rights::require(session_, rights::forTable(table_.table), action);
+}
+
 void RegisterScreen::ToolButton1Click() {
+    if (!permits(rights::Action::Add)) return;
     carinfor();
     controlflag(Mode::Edit);
     try {
@@ -344,6 +350,7 @@ void RegisterScreen::ToolButton1Click() {
 }
 
 void RegisterScreen::ToolButton2Click() {
+    if (!permits(rights::Action::Modify)) return;
     if (!query_->isOpen() || query_->isEmpty() || query_->recNo() < 0) {
         session_.messages().error(QStringLiteral("数据为空，没有可以修改的数据！"));
         return;
@@ -365,6 +372,7 @@ void RegisterScreen::ToolButton2Click() {
 
 void RegisterScreen::ToolButton3Click() {
     if (mode_ == Mode::Edit) return;
+    if (!permits(rights::Action::Delete)) return;
     if (!query_->isOpen() || query_->isEmpty() || query_->recNo() < 0) {
         session_.messages().error(QStringLiteral("数据为空，没有可以删除的数据！"));
         return;
@@ -422,6 +430,9 @@ bool RegisterScreen::store() {
 
 void RegisterScreen::ToolButton4Click() {
     if (mode_ != Mode::Edit) return;
+    if (!permits(query_->state() == db::Dataset::State::Insert ? rights::Action::Add
+                                                               : rights::Action::Modify))
+        return;
     // The totals follow their inputs up to the moment of storing.
     recompute();
     if (!checkRequired()) return;

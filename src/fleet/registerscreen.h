@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/rights.h"
 #include "fleet/registertables.h"
 #include "platform/db/dataset.h"
 #include "platform/db/money.h"
@@ -121,6 +122,8 @@ class RegisterScreen : public QDialog {
     virtual void writeWithRecord(bool added) { (void)added; }
 
   private:
+    // The operator's right to action on the register, checked by the handlers themselves.
+    bool permits(rights::Action action);
     struct Input {
         QWidget* widget;
         QString column;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/listscreen.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "money/amounts.h"
 #include "money/installments.h"
@@ -35,6 +36,7 @@ Tfrmeditstages::Tfrmeditstages(Session& session, qint64 id, const QDate& day, co
 }
 
 void Tfrmeditstages::BitBtn1Click() {
+    if (!rights::require(session_, rights::kRentalWork, rights::Action::Modify)) return;
     if (DateBox1->isEmpty()) {
         session_.messages().warning(QStringLiteral("结算日期不能为空！"));
         DateBox1->setFocus();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "data/lookups.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "money/amounts.h"
@@ -162,6 +163,7 @@ void Tfrmgj::SpeedButton1Click() {
 }
 
 void Tfrmgj::BitBtn1Click() {
+    if (!rights::requireRentalWork(session_)) return;
     if (!received_) {
         session_.messages().error(money::kNoRentalText);
         return;

@@ -13,6 +13,7 @@
 
 #include "data/listscreen.h"
 #include "data/lookups.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "money/amounts.h"
@@ -104,6 +105,7 @@ void Tfrmothermoney::FormShow() {
 }
 
 void Tfrmothermoney::BitBtn1Click() {
+    if (!rights::requireRentalWork(session_)) return;
     const bool expense = RadioButton1->isChecked();
     const QString kind = expense ? RadioButton1->text() : RadioButton2->text();
     db::Money amount;

@@ -21,6 +21,7 @@
 #include "data/iniio.h"
 #include "data/listscreen.h"
 #include "data/lookups.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "money/amounts.h"
@@ -440,6 +441,7 @@ QDateTime Tfrmpayment::actualReturnTime() const {
 }
 
 void Tfrmpayment::BitBtn1Click() {
+    if (!rights::requireRentalWork(session_)) return;
     ComboBox1->setFocus();
     if (!loaded_) {
         session_.messages().error(money::kNoRentalText);
@@ -469,6 +471,7 @@ void Tfrmpayment::BitBtn1Click() {
 }
 
 void Tfrmpayment::BitBtn2Click() {
+    if (!rights::requireRentalWork(session_)) return;
     ComboBox1->setFocus();
     if (!loaded_) {
         session_.messages().error(money::kNoRentalText);

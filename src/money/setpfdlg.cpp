@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/iniio.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "money/rentalpanels.h"
 #include "platform/db/money.h"
@@ -74,6 +75,7 @@ void TfrmSet_PF::CheckBox1Click() {
 }
 
 void TfrmSet_PF::BitBtn1Click() {
+    if (!rights::require(session_, QStringLiteral("系统管理"), rights::Action::Use)) return;
     db::Money amount;
     if (!db::Money::parse(Edit1->text(), &amount)) {
         session_.messages().warning(kNotANumber);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/lookups.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "parties/partyrules.h"
 #include "platform/ui/datebox.h"
@@ -75,6 +76,10 @@ void Tfrmaddcus::presetNew(bool afterSave) {
     (void)afterSave;
     numberEdit->setText(PartyRules(session()).nextNumber(PartyRules::Kind::Customer));
     registeredBox->setValue(session().clock().today());
+}
+
+QString Tfrmaddcus::editRight() const {
+    return rights::kRentalWork;
 }
 
 bool Tfrmaddcus::validate(SaveKind kind) {

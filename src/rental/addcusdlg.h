@@ -38,6 +38,8 @@ class Tfrmaddcus : public RecordEditor {
     void OkClick();
 
   protected:
+    // Part of the rental work: a counter that rents out may add the customer it rents to.
+    QString editRight() const override;
     bool validate(SaveKind kind) override;
     void storeRecord() override;
     void presetNew(bool afterSave) override;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/listscreen.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/connection.h"
@@ -152,6 +153,7 @@ void Tfrmbleasecancel::cancelStored() {
 }
 
 void Tfrmbleasecancel::OkClick() {
+    if (!rights::requireRentalWork(session_)) return;
     // Nothing loaded: nothing to cancel.
     if (!loadFlag_ || reservation_.trimmed().isEmpty()) return;
     if (!session_.messages().confirm(QStringLiteral("确定要将取消该预租吗？"))) {

@@ -18,6 +18,7 @@
 
 #include "data/listscreen.h"
 #include "data/lookups.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -520,6 +521,7 @@ rental::BookingDraft BookingScreen::draft() const {
 }
 
 void BookingScreen::OkClick() {
+    if (!rights::requireRentalWork(session_)) return;
     if (!okButton->isEnabled()) return;
     if (!checkShared() || !checkExtra()) return;
     rental::BookingDraft d = draft();

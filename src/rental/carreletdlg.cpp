@@ -13,6 +13,7 @@
 
 #include "data/listscreen.h"
 #include "data/lookups.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/connection.h"
@@ -238,6 +239,7 @@ void Tfrmcarrelet::CalcModeClick() {
 }
 
 void Tfrmcarrelet::RenewClick() {
+    if (!rights::requireRentalWork(session_)) return;
     if (loaded_ == QStringLiteral("NO")) return;
     if (newDateBox->isEmpty() || newTimeBox->value().isNull()) {
         session_.messages().error(QStringLiteral("请您输入续租到期的日期和时间！"));

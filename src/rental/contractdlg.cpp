@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/rights.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
 #include "rental/screenparts.h"
@@ -103,6 +104,7 @@ void Tfrmcontract::formShow() {
 }
 
 void Tfrmcontract::ModifyClick() {
+    if (!rights::require(session_, QStringLiteral("系统管理"), rights::Action::Modify, false)) return;
     row_->close();
     row_->open(kSql);
     if (row_->isEmpty()) {
@@ -116,6 +118,7 @@ void Tfrmcontract::ModifyClick() {
 }
 
 void Tfrmcontract::SaveClick() {
+    if (!rights::require(session_, QStringLiteral("系统管理"), rights::Action::Modify, false)) return;
     if (!saveButton->isEnabled()) return;
     try {
         for (const Binding& b : bindings(*this))

@@ -16,6 +16,7 @@
 
 #include "data/listscreen.h"
 #include "data/lookups.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/connection.h"
@@ -499,6 +500,10 @@ rental::ModificationDraft Tfrmedit_lc::draft() const {
 }
 
 void Tfrmedit_lc::SaveClick() {
+    if (loadedState_ == rental::stateText(rental::RentalState::Settled) && !session_.AllowModifyDelete) {
+        session_.messages().warning(QStringLiteral("该记录已结算,您没有权限修改!"));
+        return;
+    }
     if (loaded_.isEmpty()) return;  // only a contract that was loaded (and allowed) is saved
     if (!checkInputs()) return;
     try {

@@ -58,13 +58,13 @@ class AppSessionTest : public EngineTest {
         l.SpeedButton1Click();
     }
 
-    // An operator row: flags in the order of the nine permission items.
+    // An operator row (its password stored as a hash): flags in the order of the nine permission items.
     void addOperator(const QString& name, const QString& password, const QList<bool>& flags) {
         static const QStringList columns = {"系统管理", "车辆管理", "人员管理", "租车管理", "系统查询",
                                             "账目统计", "排名统计", "数据维护", "修改删除"};
         QString sql = QStringLiteral("insert into [管理员] ([名称],[密码]");
         for (int i = 0; i < flags.size(); ++i) sql += QStringLiteral(",[") + columns[i] + QLatin1Char(']');
-        sql += QStringLiteral(") values (") + s(name) + QLatin1Char(',') + s(password);
+        sql += QStringLiteral(") values (") + s(name) + QLatin1Char(',') + s(testPasswordHash(password));
         for (bool f : flags) sql += QLatin1Char(',') + (f ? trueLiteral() : falseLiteral());
         sql += QLatin1Char(')');
         conn().execute(sql);

@@ -6,6 +6,7 @@
 
 #include "app/maindlg.h"
 #include "app/setcarddlg.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "platform/card/cardreader.h"
 #include "platform/card/hce300.h"
@@ -139,6 +140,7 @@ class SetCardTest : public ::testing::Test {
     void SetUp() override {
         session = std::make_unique<Session>(fakes.services(), dir.path());
         session->ini().SetIniFilePath(dir.settingsPath());
+        for (const QString& right : rights::menuRights()) session->Rights.insert(right);
     }
     RuntimeDir dir;
     FakeServices fakes;

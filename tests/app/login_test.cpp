@@ -8,10 +8,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
 
 #include "app/maindlg.h"
 #include "appsession.h"
+#include "data/accounts.h"
 #include "data/commandregistry.h"
+#include "platform/crypto/passwordhash.h"
+#include "platform/db/dataset.h"
+#include "schema/upgrade.h"
 
 namespace {
 
@@ -115,9 +120,112 @@ TEST_P(LoginTest, FirstOperatorOpensTheMainWindowWithEveryMenu) {
     Session& s = login().session();
     EXPECT_EQ(s.OperatorName, QStringLiteral("超级管理员"));
     EXPECT_TRUE(s.AllowModifyDelete);  // the column's default
-    EXPECT_EQ(s.operatorRow().fieldByName(QStringLiteral("密码")).asString(), QStringLiteral("60314"));
+    // The session holds the operator's row without its password.
+    EXPECT_LT(s.operatorRow().fieldIndex(QStringLiteral("密码")), 0);
+    EXPECT_EQ(s.Rights.size(), 8);
     // Leaving the main window ends the run.
     EXPECT_TRUE(fakes.app->terminated());
+}
+
+// Only hashes open the door: a password stored in plain text (written by hand) no longer logs in, and the
+// login window names the initial password only while the first operator still has it.
+TEST_P(LoginTest, PasswordsAreComparedWithTheirHashes) {
+    EXPECT_FALSE(login().Label2->isHidden());
+    conn().execute(QStringLiteral("update [管理员] set [密码]=") +
+                   s(testPasswordHash(QStringLiteral("60314"))));
+    login().FormShow();
+    EXPECT_FALSE(login().Label2->isHidden());  // another hash of the same initial password
+
+    conn().execute(QStringLiteral("update [管理员] set [密码]=") +
+                   s(testPasswordHash(QStringLiteral("geheim"))));
+    login().FormShow();
+    EXPECT_TRUE(login().Label2->isHidden());
+    EXPECT_EQ(login().Label2->text(), QStringLiteral("初始密码：60314"));
+
+    conn().execute(QStringLiteral("update [管理员] set [密码]=") + s(QStringLiteral("60314")));
+    logIn(QStringLiteral("超级管理员"), QStringLiteral("60314"));
+    EXPECT_EQ(fakes.messages->texts(), QStringList{"密码错误！请您重新输入！"});
+    EXPECT_EQ(login().mainWindow(), nullptr);
+}
+
+// A database of the version before the passwords were hashed: its start-up upgrade hashes them, and the
+// first operator logs in with the same password as before, compared with the hash.
+TEST_P(LoginTest, AnUpgradedDatabaseLogsInWithItsHashedPasswords) {
+    const auto& steps = schema::upgradeSteps();
+    const auto hashing = std::find_if(steps.begin(), steps.end(), [](const schema::UpgradeStep& step) {
+        return step.description.contains(QStringLiteral("散列"));
+    });
+    ASSERT_NE(hashing, steps.end());
+    conn().executeNative(QStringLiteral("drop table 登录失败"));
+    conn().execute(QStringLiteral("update [管理员] set [密码]=") + s(QStringLiteral("60314")));
+    conn().executeNative(QStringLiteral("update ") + QString::fromUtf8(db::storage::kSchemaVersionTable) +
+                         QStringLiteral(" set 版本=") + QString::number(hashing - steps.begin()));
+    schema::upgradeDatabase(conn());
+
+    db::Dataset stored(&conn());
+    stored.open(QStringLiteral("select [密码] from [管理员]"));
+    EXPECT_TRUE(crypto::isPasswordHash(stored.field(0).asString()));
+    fakes.modal->push<TfrmMain>([](TfrmMain&) {});
+    logIn(QStringLiteral("超级管理员"), QStringLiteral("60314"));
+    EXPECT_TRUE(fakes.messages->empty()) << fakes.messages->texts().join(u'|').toStdString();
+    EXPECT_NE(login().mainWindow(), nullptr);
+}
+
+// After five wrong passwords in a row for one name each further attempt waits, twice as long each time (by
+// the session's clock, without sleeping), and says how long; the wait is kept in the database, so another
+// workstation meets it too; the right password after the wait logs in and forgets the count.
+TEST_P(LoginTest, AfterFiveWrongPasswordsEachAttemptWaitsLonger) {
+    addOperator(QStringLiteral("甲"), QStringLiteral("right"), QList<bool>(9, false));
+    const QDateTime start = fakes.clock->now();
+    auto attempt = [&](const char* password) {
+        fakes.messages->clear();
+        logIn(QStringLiteral("甲"), QString::fromUtf8(password));
+        return fakes.messages->texts().join(u'|');
+    };
+    const QString wrong = QStringLiteral("密码错误！请您重新输入！");
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(attempt("wrong"), wrong) << i;
+
+    // The sixth attempt waits 2 seconds: not even the right password is tried.
+    EXPECT_EQ(attempt("right"), QStringLiteral("该管理员已连续5次输入错误的密码，请您2秒后再登陆！"));
+    fakes.clock->set(start.addSecs(1));
+    EXPECT_EQ(attempt("wrong"), QStringLiteral("该管理员已连续5次输入错误的密码，请您1秒后再登陆！"));
+    fakes.clock->set(start.addSecs(2));
+    EXPECT_EQ(attempt("wrong"), wrong);  // the sixth wrong one
+    EXPECT_EQ(attempt("wrong"), QStringLiteral("该管理员已连续6次输入错误的密码，请您4秒后再登陆！"));
+    EXPECT_EQ(login().mainWindow(), nullptr);
+
+    // Another workstation: the same wait, and another name is not held up.
+    {
+        TfrmLogin other(fakes.services(), dir.path());
+        attach(other.session());
+        other.show();
+        fakes.messages->clear();
+        other.ComboBox1->setEditText(QStringLiteral("甲"));
+        other.Edit1->setText(QStringLiteral("right"));
+        other.SpeedButton1Click();
+        EXPECT_EQ(fakes.messages->texts(),
+                  QStringList{QStringLiteral("该管理员已连续6次输入错误的密码，请您4秒后再登陆！")});
+        fakes.messages->clear();
+        other.ComboBox1->setEditText(QStringLiteral("超级管理员"));
+        other.Edit1->setText(QStringLiteral("wrong"));
+        other.SpeedButton1Click();
+        EXPECT_EQ(fakes.messages->texts(), QStringList{wrong});
+    }
+
+    fakes.clock->set(start.addSecs(6));
+    fakes.modal->push<TfrmMain>([](TfrmMain&) {});
+    EXPECT_EQ(attempt("right"), QString());
+    EXPECT_NE(login().mainWindow(), nullptr);
+    db::Dataset left(&conn());
+    left.open(QStringLiteral("select count(*) as n from [登录失败] where [名称]=") + s(QStringLiteral("甲")));
+    EXPECT_EQ(left.fieldByName(QStringLiteral("n")).asInteger(), 0);
+}
+
+TEST(LoginDelay, DoublesFromTheSixthAttemptUpToFiveMinutes) {
+    const std::pair<int, int> cases[] = {{0, 0}, {4, 0},    {5, 2},    {6, 4},
+                                         {7, 8}, {12, 256}, {13, 300}, {1000, 300}};
+    for (const auto& [failures, seconds] : cases)
+        EXPECT_EQ(accounts::waitAfterFailures(failures), seconds) << failures;
 }
 
 // The eight flags disable their menus (every item of them) and their toolbar buttons; the ungated buttons

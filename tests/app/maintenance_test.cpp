@@ -7,6 +7,7 @@
 
 #include "app/maintenance.h"
 #include "data/session.h"
+#include "platform/crypto/passwordhash.h"
 #include "platform/db/dataset.h"
 #include "platform/db/pgdump.h"
 #include "runtimedir.h"
@@ -425,7 +426,8 @@ TEST_P(Maintenance, InitializeSystemEmptiesEveryTableAllOrNothing) {
     db::Dataset first(&connection);
     first.open(QStringLiteral("select * from 管理员"));
     EXPECT_EQ(first.fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("超级管理员"));
-    EXPECT_EQ(first.fieldByName(QStringLiteral("密码")).asString(), QStringLiteral("60314"));
+    EXPECT_TRUE(crypto::verifyPassword(first.fieldByName(QStringLiteral("密码")).asString(),
+                                       QStringLiteral("60314")));
     for (const char* flag : {"系统管理", "车辆管理", "人员管理", "租车管理", "系统查询", "账目统计",
                              "排名统计", "数据维护", "修改删除"})
         EXPECT_TRUE(first.fieldByName(QString::fromUtf8(flag)).asBoolean()) << flag;

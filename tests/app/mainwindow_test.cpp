@@ -11,6 +11,7 @@
 
 #include "app/maindlg.h"
 #include "data/commandregistry.h"
+#include "data/rights.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
 #include "runtimedir.h"
@@ -35,6 +36,7 @@ class MainWindowTest : public ::testing::Test {
         session = std::make_unique<Session>(fakes.services(), dir.path());
         session->ini().SetIniFilePath(dir.settingsPath());
         session->OperatorName = QStringLiteral("张三");
+        for (const QString& right : rights::menuRights()) session->Rights.insert(right);
         main = std::make_unique<TfrmMain>(*session);
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include "app/maindlg.h"
 #include "app/userdlg.h"
 #include "appsession.h"
+#include "platform/crypto/passwordhash.h"
 #include "platform/db/dataset.h"
 
 namespace {
@@ -78,8 +79,15 @@ TEST_P(OperatorsTest, AddStoresNamePasswordAndFlags) {
     add(QStringLiteral(" 李四 "), QStringLiteral(" abc "), QStringLiteral("abc"), {1, 3, 8});
 
     EXPECT_EQ(fakes.messages->texts(), QStringList{"数据保存成功！"});
-    EXPECT_EQ(stored(QStringLiteral("李四")),
-              (QStringList{"abc", "0", "1", "0", "1", "0", "0", "0", "0", "1"}));
+    const QStringList row = stored(QStringLiteral("李四"));
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_EQ(row.mid(1), (QStringList{"0", "1", "0", "1", "0", "0", "0", "0", "1"}));
+    // The trimmed password, as a hash only.
+    EXPECT_TRUE(crypto::isPasswordHash(row[0])) << row[0].toStdString();
+    EXPECT_TRUE(crypto::verifyPassword(row[0], QStringLiteral("abc")));
+    // Neither the grid nor the screen's dataset holds a password.
+    EXPECT_EQ(screen->DBGrid1->columnCount(), 2);
+    EXPECT_LT(screen->dataset().fieldIndex(QStringLiteral("密码")), 0);
     EXPECT_TRUE(screen->browsing());
     EXPECT_TRUE(screen->Edit1->text().isEmpty());
     EXPECT_GE(rowOf(QStringLiteral("李四")), 0);
@@ -109,22 +117,23 @@ TEST_P(OperatorsTest, AddRefusesIncompleteInput) {
     EXPECT_EQ(operatorCount(), 1);
 }
 
-// Every flag is written as checked; a modification keeps the password, whose inputs are disabled.
+// Every flag is written as checked; a modification keeps the password while its inputs are left empty.
 TEST_P(OperatorsTest, ModifyChangesEachFlagAndKeepsThePassword) {
     addOperator(QStringLiteral("赵六"), QStringLiteral("pw"), QList<bool>(9, false));
     screen->FormShow();
+    const QString hash = stored(QStringLiteral("赵六")).value(0);
     for (int flag = 0; flag < 9; ++flag) {
         SCOPED_TRACE(flag);
         fakes.messages->clear();
         screen->DBGrid1CellClick(rowOf(QStringLiteral("赵六")));
         screen->ToolButton2Click();
-        EXPECT_FALSE(screen->Edit2->isEnabled());
-        EXPECT_FALSE(screen->Edit3->isEnabled());
+        EXPECT_TRUE(screen->Edit2->text().isEmpty());
+        EXPECT_TRUE(screen->Edit3->text().isEmpty());
         EXPECT_EQ(screen->Edit1->text(), QStringLiteral("赵六"));
         check({flag});
         screen->ToolButton4Click();
         EXPECT_EQ(fakes.messages->texts(), QStringList{"数据修改成功！"});
-        QStringList expected{"pw"};
+        QStringList expected{hash};
         for (int i = 0; i < 9; ++i) expected << (i == flag ? "1" : "0");
         EXPECT_EQ(stored(QStringLiteral("赵六")), expected);
     }
@@ -132,6 +141,29 @@ TEST_P(OperatorsTest, ModifyChangesEachFlagAndKeepsThePassword) {
     screen->DBGrid1CellClick(rowOf(QStringLiteral("赵六")));
     EXPECT_EQ(screen->CheckListBox1->item(8)->checkState(), Qt::Checked);
     EXPECT_EQ(screen->CheckListBox1->item(0)->checkState(), Qt::Unchecked);
+}
+
+// A forgotten password is replaced, never read: typed twice on a modification, it is stored as a new hash.
+TEST_P(OperatorsTest, ModifyResetsAPasswordTypedTwice) {
+    addOperator(QStringLiteral("赵六"), QStringLiteral("pw"), QList<bool>(9, false));
+    screen->FormShow();
+    screen->DBGrid1CellClick(rowOf(QStringLiteral("赵六")));
+    screen->ToolButton2Click();
+    EXPECT_TRUE(screen->Edit2->isEnabled());
+    screen->Edit2->setText(QStringLiteral("neu"));
+    screen->Edit3->setText(QStringLiteral("new"));
+    screen->ToolButton4Click();
+    EXPECT_EQ(fakes.messages->texts(), QStringList{"口令确认有误！"});
+    EXPECT_TRUE(crypto::verifyPassword(stored(QStringLiteral("赵六")).value(0), QStringLiteral("pw")));
+
+    fakes.messages->clear();
+    screen->Edit2->setText(QStringLiteral(" new "));
+    screen->Edit3->setText(QStringLiteral("new"));
+    screen->ToolButton4Click();
+    EXPECT_EQ(fakes.messages->texts(), QStringList{"数据修改成功！"});
+    const QString hash = stored(QStringLiteral("赵六")).value(0);
+    EXPECT_TRUE(crypto::verifyPassword(hash, QStringLiteral("new")));
+    EXPECT_FALSE(crypto::verifyPassword(hash, QStringLiteral("pw")));
 }
 
 TEST_P(OperatorsTest, DeleteAsksAndKeepsTheLastSystemAdministrator) {
@@ -207,10 +239,15 @@ class PasswordChangeTest : public AppSessionTest {
         session().OperatorName = QStringLiteral("钱八");
         session().operatorRow().open(QStringLiteral("select * from [管理员] where [名称]=") + s("钱八"));
     }
+    // The password the stored hash is of, among the ones this test types.
     QString storedPassword() {
         db::Dataset q(&conn());
         q.open(QStringLiteral("select [密码] from [管理员] where [名称]=") + s("钱八"));
-        return q.fieldByName(QStringLiteral("密码")).asString();
+        const QString hash = q.fieldByName(QStringLiteral("密码")).asString();
+        for (const char* candidate : {"old", "new", " new ", "n"})
+            if (crypto::verifyPassword(hash, QString::fromUtf8(candidate)))
+                return QString::fromUtf8(candidate);
+        return hash;
     }
 };
 

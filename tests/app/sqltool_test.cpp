@@ -6,6 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/text/gbk.h"
 #include "runtimedir.h"
+#include "schema/schema.h"
 #include "support/testdb.h"
 
 namespace {
@@ -140,7 +141,8 @@ TEST(SqlTool, UsesTheSettingsOfTheRuntimeDirectory) {
                   "select [名称] from [管理员]\n\nselect [密码] from [管理员] where [名称]=\"超级管理员\"\n")
                   .toUtf8());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("名称\n超级管理员\n密码\n60314\n"));
+    EXPECT_EQ(run.out, QStringLiteral("名称\n超级管理员\n密码\n") + schema::initialOperatorPasswordHash() +
+                           QLatin1Char('\n'));
 }
 
 // A script that begins a transaction and ends without its commit stores nothing and says so: the end of the

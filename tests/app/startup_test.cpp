@@ -16,6 +16,7 @@
 #include "runtimedir.h"
 #include "schema/upgrade.h"
 #include "support/fakes.h"
+#include "support/testdb.h"
 
 namespace {
 
@@ -86,6 +87,46 @@ TEST(StartupConnectionString, FollowsTheSettings) {
             }
         }
     }
+}
+
+// SSL=1 in [DF] asks for an encrypted server connection; a root certificate asks for the server's
+// certificate to be checked against it.
+TEST(StartupConnectionString, EncryptionFromTheSettings) {
+    RuntimeDir dir;
+    dir.writeSettings(
+        "[DF]\r\nDATAOBJECT=MSSQL\r\nISNT=1\r\nSERVER=srv\r\nSSL=1\r\nSSLROOTCERT= /etc/kt/root.crt \r\n");
+    TIniIo ini;
+    ini.SetIniFilePath(dir.settingsPath());
+    DatabaseSettings settings = DatabaseSettings::read(ini);
+    db::ConnectionSpec spec = db::ConnectionSpec::parse(connectionStringFor(settings, QString()));
+    EXPECT_TRUE(spec.encrypt);
+    EXPECT_EQ(spec.rootCertificate, QStringLiteral("/etc/kt/root.crt"));
+    settings.sslRootCert.clear();
+    spec = db::ConnectionSpec::parse(connectionStringFor(settings, QString()));
+    EXPECT_TRUE(spec.encrypt);
+    EXPECT_TRUE(spec.rootCertificate.isEmpty());
+    settings.ssl = false;
+    EXPECT_FALSE(db::ConnectionSpec::parse(connectionStringFor(settings, QString())).encrypt);
+}
+
+// The test server offers TLS (scripts/pg-test-server.sh): a connection made with SSL=1 is encrypted, and one
+// told to check the server against a root certificate it cannot read is refused rather than made in clear.
+TEST(StartupServerConnection, EncryptedWhenTheSettingsAskForIt) {
+    const QString server = TestDatabase::serverConnectionString(QStringLiteral("pubs"));
+    db::Connection connection;
+    connection.open(server + encryptionPart(true, QString()));
+    db::Dataset ssl(&connection);
+    ssl.open(QStringLiteral("select ssl, version from pg_stat_ssl where pid=pg_backend_pid()"));
+    ASSERT_FALSE(ssl.isEmpty());
+    EXPECT_TRUE(ssl.field(0).asBoolean());
+    EXPECT_TRUE(ssl.field(1).asString().startsWith(QStringLiteral("TLS")))
+        << ssl.field(1).asString().toStdString();
+    connection.close();
+
+    db::Connection checked;
+    EXPECT_THROW(checked.open(server + encryptionPart(true, QStringLiteral("/nonexistent/root.crt"))),
+                 db::DbError);
+    EXPECT_FALSE(checked.isOpen());
 }
 
 class StartupTest : public ::testing::Test {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -299,6 +302,39 @@ TEST_P(ExcelIoTest, SaveAsksForFileAndOpensTheSavedCopy) {
     excel_.Save = false;
     excel_.ExportSQL(&conn(), kRentalSql);
     EXPECT_EQ(fakes_.shell->opened.size(), 2);
+}
+
+// Workbooks land in the exports folder under their title, where the operator finds them; the unsaved copy of
+// a workbook to be saved elsewhere lives in a temporary folder that goes with the component (the program).
+TEST_P(ExcelIoTest, WorkbooksGoToTheExportsFolderAndTemporaryCopiesGoAtTheEnd) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(TExcelIo::defaultWorkbookDirectory().endsWith(QStringLiteral("/嘉途汽车租赁导出")));
+    if (!documents.isEmpty()) {
+        EXPECT_TRUE(TExcelIo::defaultWorkbookDirectory().startsWith(documents));
+    }
+    EXPECT_FALSE(TExcelIo::defaultWorkbookDirectory().startsWith(QDir::tempPath()));
+
+    addRental("2007030800001", "00041", "10", "2008-05-01", "2008-05-01", false, QString());
+    excel_.Caption = QStringLiteral("租出车辆/纪录明细");
+    excel_.ExportSQL(&conn(), kRentalSql);
+    const QFileInfo written(excel_.lastWorkbook());
+    EXPECT_EQ(written.absolutePath(), QDir(dir_.path()).absolutePath());
+    EXPECT_TRUE(written.fileName().startsWith(QStringLiteral("租出车辆纪录明细-")))
+        << written.fileName().toStdString();
+
+    QString unsaved;
+    {
+        TExcelIo excel(fakes_.messages.get(), fakes_.files.get(), fakes_.shell.get());
+        excel.setWorkbookDirectory(dir_.path());
+        excel.Save = true;
+        fakes_.files->answer(QString());  // the save dialog cancelled
+        excel.ExportSQL(&conn(), kRentalSql);
+        unsaved = excel.lastWorkbook();
+        EXPECT_TRUE(QFile::exists(unsaved));
+        EXPECT_FALSE(unsaved.startsWith(dir_.path()));
+    }
+    EXPECT_FALSE(QFile::exists(unsaved));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(unsaved).absolutePath()));
 }
 
 KT_BOTH_ENGINES(ExcelIoTest);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "platform/crypto/passwordhash.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -44,9 +45,9 @@ const QStringList kInitialisationOrder = {
     "租赁排名", "管理员",   "维修登记", "车辆保养", "车辆保险", "车辆出租", "车辆名称", "车辆档案",
     "车辆燃油", "车辆类型", "车辆编号", "车辆预租", "车辆颜色", "违章登记", "预租排名", "预租撤消",
     "额外收支", "担保人",   "扣除押金", "违章",     "违章押金", "分期结算",
-    "交验照片", "交验损伤", "车辆损伤", "车辆交验单", "随车附件"};
+    "交验照片", "交验损伤", "车辆损伤", "车辆交验单", "随车附件", "登录失败"};
 
-const QStringList kKeylessTables = {"管理员", "租赁排名", "租赁合同", "收支预制", "违章", "合同编号计数"};
+const QStringList kKeylessTables = {"管理员", "租赁排名", "租赁合同", "收支预制", "违章", "合同编号计数", "登录失败"};
 
 TEST(SchemaDefinition, HoldsTheTablesOfTheSystemWithTheirKeys) {
     QSet<QString> names;
@@ -66,7 +67,7 @@ TEST(SchemaDefinition, HoldsTheTablesOfTheSystemWithTheirKeys) {
     QSet<QString> expected(kInitialisationOrder.begin(), kInitialisationOrder.end());
     expected.insert(QString::fromUtf8(schema::kContractCounterTable));
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(schema::tables().size(), 35u);
+    EXPECT_EQ(schema::tables().size(), 36u);
     EXPECT_EQ(schema::findTable(QStringLiteral("无此表")), nullptr);
 }
 
@@ -142,7 +143,11 @@ TEST_P(SchemaOnEngine, StartsWithTheFirstOperatorHoldingEveryPermission) {
     ASSERT_EQ(dataset.recordCount(), 1);
     dataset.first();
     EXPECT_EQ(dataset.fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("超级管理员"));
-    EXPECT_EQ(dataset.fieldByName(QStringLiteral("密码")).asString(), QStringLiteral("60314"));
+    // The password only as its hash.
+    const QString stored = dataset.fieldByName(QStringLiteral("密码")).asString();
+    EXPECT_TRUE(crypto::isPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(crypto::verifyPassword(stored, QStringLiteral("60314")));
+    EXPECT_FALSE(crypto::verifyPassword(stored, QStringLiteral("60315")));
     for (const char* flag : {"系统管理", "车辆管理", "人员管理", "租车管理", "系统查询", "账目统计",
                              "排名统计", "数据维护", "修改删除"})
         EXPECT_TRUE(dataset.fieldByName(QString::fromUtf8(flag)).asBoolean()) << flag;
@@ -261,8 +266,9 @@ TEST(ServerSeed, HoldsTheServerSchemaAndTheFirstOperator) {
     EXPECT_EQ(reader.columns(), QStringList({"名称", "密码", "系统管理", "车辆管理", "人员管理", "租车管理",
                                              "系统查询", "账目统计", "排名统计", "数据维护"}));
     ASSERT_EQ(reader.next(), db::PgDumpReader::Item::Rows);
-    EXPECT_EQ(QString::fromUtf8(reader.payload()),
-              QStringLiteral("超级管理员\t60314\t1\t1\t1\t1\t1\t1\t1\t1\n"));
+    EXPECT_EQ(QString::fromUtf8(reader.payload()), QStringLiteral("超级管理员\t") +
+                                                       schema::initialOperatorPasswordHash() +
+                                                       QStringLiteral("\t1\t1\t1\t1\t1\t1\t1\t1\n"));
     EXPECT_EQ(reader.next(), db::PgDumpReader::Item::End);
 }
 
@@ -293,9 +299,11 @@ TEST(ServerSeed, RestoresIntoAWorkingServerDatabase) {
         db::Connection car;
         car.open(TestDatabase::serverConnectionString(name));
         db::Dataset dataset(&car);
-        dataset.open(QStringLiteral("select * from [管理员] where [名称]='超级管理员' and [密码]='60314'"));
+        dataset.open(QStringLiteral("select * from [管理员] where [名称]='超级管理员'"));
         ASSERT_EQ(dataset.recordCount(), 1);
         dataset.first();
+        EXPECT_TRUE(crypto::verifyPassword(dataset.fieldByName(QStringLiteral("密码")).asString(),
+                                           QStringLiteral("60314")));
         EXPECT_TRUE(dataset.fieldByName(QStringLiteral("修改删除")).asBoolean());
         EXPECT_TRUE(dataset.fieldByName(QStringLiteral("数据维护")).asBoolean());
         car.execute(QStringLiteral("insert into 车辆出租 (合同号) values ('2008051000001')"));

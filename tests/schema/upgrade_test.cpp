@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include <QMap>
+
+#include "platform/crypto/passwordhash.h"
 #include "platform/db/backend.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -30,6 +33,8 @@ class UpgradeTest : public EngineTest {
     // the later lookup indexes and (embedded) no value guards.
     void makeVersionZero(db::Connection& c) {
         c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(db::storage::kSchemaVersionTable));
+        // Passwords in plain text.
+        c.executeNative(QStringLiteral("update 管理员 set 密码='60314'"));
         for (const schema::Table& table : schema::tables())
             for (const schema::Index& index : table.indexes)
                 if (!index.unique && index.columns.size() > 1)
@@ -151,6 +156,35 @@ TEST_P(UpgradeTest, ContractCountersStartAfterEveryNumberHeld) {
     EXPECT_EQ(rowTexts(conn(), "select 类别,日期,末号 from 合同编号计数 order by 类别,日期"),
               QStringList({"车辆出租|20240314|12", "车辆出租|20240315|9", "车辆出租|20240318|123456",
                            "车辆预租|20240315|6", "车辆预租|20240316|100"}));
+}
+
+// Plain passwords become hashes of their trimmed text, each with a salt of its own; one that was empty (and
+// so never logged in) stays empty. The step runs in one transaction with the others.
+TEST_P(UpgradeTest, PlainPasswordsAreHashed) {
+    makeVersionZero(conn());
+    conn().execute(QStringLiteral("insert into 管理员 (名称,密码) values (") + s("甲") + "," + s(" pw ") +
+                   ")");
+    conn().execute(QStringLiteral("insert into 管理员 (名称,密码) values (") + s("乙") + "," + s("60314") +
+                   ")");
+    conn().execute(QStringLiteral("insert into 管理员 (名称,密码) values (") + s("丙") + "," + s("") + ")");
+    conn().execute(QStringLiteral("insert into 管理员 (名称) values (") + s("丁") + ")");
+
+    schema::upgradeDatabase(conn());
+    db::Dataset q(&conn());
+    q.open(QStringLiteral("select 名称, 密码 from 管理员 order by 名称"));
+    QMap<QString, QString> stored;
+    for (q.first(); !q.eof(); q.next()) stored.insert(q.field(0).asString(), q.field(1).asString());
+    ASSERT_EQ(stored.size(), 5);
+    for (const QString& name : {QStringLiteral("超级管理员"), QStringLiteral("甲"), QStringLiteral("乙")})
+        EXPECT_TRUE(crypto::isPasswordHash(stored[name])) << name.toStdString();
+    EXPECT_TRUE(crypto::verifyPassword(stored["超级管理员"], QStringLiteral("60314")));
+    EXPECT_TRUE(crypto::verifyPassword(stored["甲"], QStringLiteral("pw")));
+    EXPECT_FALSE(crypto::verifyPassword(stored["甲"], QStringLiteral(" pw ")));
+    EXPECT_TRUE(crypto::verifyPassword(stored["乙"], QStringLiteral("60314")));
+    EXPECT_NE(stored["乙"], stored["超级管理员"]);  // same password, salts of their own
+    EXPECT_EQ(stored["丙"], QString());
+    EXPECT_EQ(stored["丁"], QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from 登录失败")), 0);
 }
 
 // Numbers held twice cannot get a unique index: the upgrade names every table, column and value and leaves

@@ -1,7 +1,9 @@
 #include "support/sessiontest.h"
 
+#include <sodium.h>
 #include <QDir>
 
+#include "data/rights.h"
 #include "platform/db/dataset.h"
 
 void attachSession(Session& session, const QString& connectionString, db::EngineKind engine) {
@@ -12,6 +14,8 @@ void attachSession(Session& session, const QString& connectionString, db::Engine
     session.excelIo().SetDBOjbect(access ? pExcelAccess : pExcelMSSQL);
     session.StrDelim = session.bast().StrDelimiter();
     session.DateDelim = session.bast().DateDelimiter();
+    // The menu rights of the first operator; a test of a missing right takes it away.
+    for (const QString& right : rights::menuRights()) session.Rights.insert(right);
 }
 
 QStringList rowTexts(db::Connection& connection, const QString& sql) {
@@ -45,4 +49,14 @@ void SessionTest::makeSession(const QString& executableDir) {
                                         executableDir.isEmpty() ? QDir::tempPath() : executableDir);
     attachSession(*session, database().connectionString(), GetParam());
     session->AllowModifyDelete = true;
+}
+
+QString testPasswordHash(const QString& password) {
+    if (sodium_init() < 0) return QString();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        return QString();
+    return QString::fromLatin1(out);
 }

@@ -55,3 +55,7 @@ class PrintingSessionTest : public SessionTest {
     QTemporaryDir dir;
     std::shared_ptr<PdfPreviewOutput> pdf;
 };
+
+// A hash of password as the program stores it, made at the lowest cost so that tests adding operators stay
+// quick (a stored hash carries its cost, so the program verifies it as any other).
+QString testPasswordHash(const QString& password);

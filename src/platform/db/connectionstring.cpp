@@ -144,6 +144,8 @@ ConnectionSpec ConnectionSpec::parse(const QString& connectionString) {
             spec.user = pairs.value(QStringLiteral("user id"), pairs.value(QStringLiteral("uid")));
             spec.password = pairs.value(QStringLiteral("password"), pairs.value(QStringLiteral("pwd")));
         }
+        spec.encrypt = isTrueWord(pairs.value(QStringLiteral("use encryption for data")));
+        if (spec.encrypt) spec.rootCertificate = pairs.value(QStringLiteral("root certificate")).trimmed();
         return spec;
     }
     if (provider.isEmpty()) throw DbError(QStringLiteral("连接字符串中没有指定数据提供程序"));

@@ -10,6 +10,7 @@ namespace db {
 // The OLE DB style connection strings that start-up builds:
 //   Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;...            -> the SQLite file <file>
 //   Provider=SQLOLEDB.1;Initial Catalog=<db>;Data Source=<host[,port]>  -> PostgreSQL
+//     [;Use Encryption for Data=True[;Root Certificate=<file>]]          -> encrypted
 // Keys are matched without regard to case; a value may be enclosed in double or single quotes (a doubled
 // quote inside stands for one), so a value may hold ";" or quotes.
 struct ConnectionSpec {
@@ -21,6 +22,11 @@ struct ConnectionSpec {
     bool integratedSecurity = false;  // connect as the operating-system user, without a password
     QString user;
     QString password;
+    // PostgreSQL: "Use Encryption for Data=True" requires an encrypted connection (libpq sslmode=require);
+    // with "Root Certificate=<file>" the server's certificate must be signed by that root and name the host
+    // (verify-full). Without them libpq's default applies (encrypted when the server offers it).
+    bool encrypt = false;
+    QString rootCertificate;
 
     // Throws DbError for an unknown or missing provider.
     static ConnectionSpec parse(const QString& connectionString);

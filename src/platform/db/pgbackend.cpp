@@ -257,6 +257,11 @@ class PgConnection {
             add("user", spec_.user);
             add("password", spec_.password);
         }
+        if (spec_.encrypt) {
+            add("sslmode",
+                spec_.rootCertificate.isEmpty() ? QStringLiteral("require") : QStringLiteral("verify-full"));
+            add("sslrootcert", spec_.rootCertificate);
+        }
         add("client_encoding", QStringLiteral("UTF8"));
         add("connect_timeout", QStringLiteral("10"));
         add("application_name", QStringLiteral("kartovia"));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace logging {
@@ -82,11 +83,81 @@ QString defaultFile(const QString& executableDir) {
     return data + QStringLiteral("/log/kartovia.log");
 }
 
+QString maskStatement(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'@'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'#') {
+            // A literal up to its closing delimiter; a doubled delimiter stays inside ('it''s').
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (c != u'#' && j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += QLatin1Char('?');
+            i = std::min(j + 1, n);
+        } else if (c == u'[') {
+            const qsizetype j = sql.indexOf(u']', i);
+            const qsizetype end = j < 0 ? n : j + 1;
+            out += sql.mid(i, end - i);
+            i = end;
+        } else if (c.isDigit() && (i == 0 || !wordChar(sql[i - 1]))) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isDigit() || sql[j] == u'.')) ++j;
+            if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (sql[k] == u'+' || sql[k] == u'-')) ++k;
+                if (k < n && sql[k].isDigit()) {
+                    j = k;
+                    while (j < n && sql[j].isDigit()) ++j;
+                }
+            }
+            out += QLatin1Char('?');
+            i = j;
+        } else if (wordChar(c)) {
+            qsizetype j = i;
+            while (j < n && wordChar(sql[j])) ++j;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString maskValues(const QString& text) {
+    static const QString kStatement = QStringLiteral("\nSQL: ");
+    QString message = text;
+    QString statement;
+    const qsizetype at = text.indexOf(kStatement);
+    if (at >= 0) {
+        message = text.left(at);
+        statement = kStatement + maskStatement(text.mid(at + kStatement.size()));
+    }
+    // PostgreSQL names the values it refused: Key (col)=(value) already exists; invalid input …: "value".
+    static const QRegularExpression key(QStringLiteral("\\)=\\((.*)\\)"));
+    static const QRegularExpression quoted(QStringLiteral(": \"[^\"\\n]*\""));
+    message.replace(key, QStringLiteral(")=(?)"));
+    message.replace(quoted, QStringLiteral(": \"?\""));
+    return message + statement;
+}
+
 void write(Level level, const QString& text) {
     Target& t = target();
     QMutexLocker lock(&t.mutex);
     if (t.file.isEmpty()) return;
-    QString body = text.trimmed();
+    QString body = maskValues(text).trimmed();
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     body.replace(QLatin1Char('\n'), QLatin1String("\n    "));

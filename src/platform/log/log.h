@@ -21,6 +21,15 @@ QString file();
 // kartovia.log in the user's data folder of the program.
 QString defaultFile(const QString& executableDir);
 
+// The log keeps the shape of a statement and the error, not the values an operator typed (names, ID and
+// telephone numbers): every string, date and number literal of sql becomes ?. Names in brackets, quoted
+// names of the server's dialect aside, and the rest of the text stay.
+QString maskStatement(const QString& sql);
+// What write() stores of a text: the statement after "SQL: " masked, and the values an engine quotes in its
+// error message (PostgreSQL's "Key (列)=(值)" and "…: "值"") replaced by ?.
+QString maskValues(const QString& text);
+
+// Writes one entry, its values masked (maskValues).
 void write(Level level, const QString& text);
 inline void info(const QString& text) {
     write(Level::Info, text);
