@@ -172,7 +172,8 @@ TEST_P(RegisterTest, RepairTotalNeedsAllThreeCosts) {
 }
 
 // The five entry screens share their modes: the inputs only while adding or changing, "删除" never then,
-// "修改" and "删除" only with the right to modify and delete; an empty grid refuses both.
+// "修改" and "删除" only with the right to modify and delete (their handlers refuse without it); an empty
+// grid refuses both.
 TEST_P(RegisterTest, ModesPermissionsAndEmptyGrid) {
     const std::vector<std::function<RegisterScreen*(Session&)>> screens = {
         [](Session& s) { return new Tfrmoil(s); }, [](Session& s) { return new Tfrmbaoyang(s); },
@@ -203,8 +204,11 @@ TEST_P(RegisterTest, ModesPermissionsAndEmptyGrid) {
             fakes.messages->clear();
             screen->ToolButton2Click();
             screen->ToolButton3Click();
-            EXPECT_EQ(fakes.messages->texts(),
-                      (QStringList{"数据为空，没有可以修改的数据！", "数据为空，没有可以删除的数据！"}));
+            // Called directly without the right, the handlers refuse before anything else.
+            const QStringList expected =
+                allowed ? QStringList{"数据为空，没有可以修改的数据！", "数据为空，没有可以删除的数据！"}
+                        : QStringList{"您没有权限修改该记录!", "您没有权限删除该记录!"};
+            EXPECT_EQ(fakes.messages->texts(), expected);
             fakes.messages->clear();
         }
     }
