@@ -14,7 +14,9 @@
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sqlitefunctions.h"
+#include "schema/audit.h"
 #include "schema/schema.h"
+#include "schema/upgrade.h"
 
 namespace {
 
@@ -298,6 +300,9 @@ void generateSqlite(const LargeDbSize& size) {
                db::quoteConnectionValue(partial));
         schema::createSchema(c);
         schema::insertInitialData(c);
+        // The generated history is not counter work: it is loaded without the audit trail's recording.
+        for (const QString& statement : schema::dropAuditTriggerStatements(db::EngineKind::SQLite))
+            c.executeNative(statement);
     }
     sqlite3* handle = nullptr;
     sqlite3_open_v2(partial.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
@@ -372,6 +377,8 @@ void generatePostgres(const LargeDbSize& size) {
         c.open(serverConnectionString(serverDatabase()));
         schema::createSchema(c);
         schema::insertInitialData(c);
+        for (const QString& statement : schema::dropAuditTriggerStatements(db::EngineKind::PostgreSQL))
+            c.executeNative(statement);
     }
     PGconn* conn = PQconnectdb(largeDatabaseNativeTarget(db::EngineKind::PostgreSQL).toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn));
@@ -388,6 +395,18 @@ void generatePostgres(const LargeDbSize& size) {
            [&](const RowWriter& w) { rentals(size.rentals, size.vehicles, size.customers, w); });
     PQclear(PQexec(conn, "analyze"));
     PQfinish(conn);
+}
+
+// Runs the generator's bulk writes with the audit trail's recording triggers dropped, and puts them back.
+void withoutRecording(const QString& connectionString, const std::function<void()>& bulk) {
+    db::Connection c;
+    c.open(connectionString);
+    for (const QString& statement : schema::dropAuditTriggerStatements(c.engine()))
+        c.executeNative(statement);
+    c.close();
+    bulk();
+    c.open(connectionString);
+    for (const QString& statement : schema::auditStatements(c.engine())) c.executeNative(statement);
 }
 
 void addStatisticsSqlite(const LargeDbSize& size) {
@@ -449,6 +468,27 @@ bool complete(const QString& connectionString, const LargeDbSize& size) {
 
 }  // namespace
 
+QString freshBenchDatabase(db::EngineKind engine, const QString& name) {
+    if (engine == db::EngineKind::SQLite) {
+        const QString file = benchDirectory() + u'/' + name + QStringLiteral(".mdb");
+        for (const char* suffix : {"", "-journal"}) QFile::remove(file + QLatin1String(suffix));
+        schema::createEmbeddedDatabase(file);
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+               db::quoteConnectionValue(file);
+    }
+    const QString database = serverDatabase() + u'_' + name;
+    db::Connection admin;
+    admin.open(serverConnectionString(QStringLiteral("pubs")));
+    admin.executeNative(QStringLiteral("drop database if exists ") + database);
+    admin.executeNative(QStringLiteral("create database ") + database +
+                        QStringLiteral(" template template0 encoding 'UTF8'"));
+    db::Connection c;
+    c.open(serverConnectionString(database));
+    schema::createSchema(c);
+    schema::insertInitialData(c);
+    return serverConnectionString(database);
+}
+
 QString largeDatabaseNativeTarget(db::EngineKind engine) {
     if (engine == db::EngineKind::SQLite) return sqliteFile();
     const db::ConnectionSpec spec = db::ConnectionSpec::parse(serverConnectionString(serverDatabase()));
@@ -468,7 +508,12 @@ QString largeDatabase(db::EngineKind engine, const LargeDbSize& size) {
             generateSqlite(size);
         else
             generatePostgres(size);
+        withoutRecording(connection, [] {});  // the recording triggers back
     }
+    // A large database made by an older checkout gets what the program's upgrade gives it (the audit trail).
+    db::Connection c;
+    c.open(connection);
+    schema::upgradeDatabase(c);
     return connection;
 }
 
@@ -487,10 +532,12 @@ QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size) 
     // with fewer register rows a day gets them again.
     if (countOf(connection, QStringLiteral("租赁排名")) <= 0 ||
         countOf(connection, QStringLiteral("加油登记")) != qint64{historyDays(size)} * kFuelPerDay) {
-        if (engine == db::EngineKind::SQLite)
-            addStatisticsSqlite(size);
-        else
-            addStatisticsPostgres(size);
+        withoutRecording(connection, [&] {
+            if (engine == db::EngineKind::SQLite)
+                addStatisticsSqlite(size);
+            else
+                addStatisticsPostgres(size);
+        });
     }
     return connection;
 }

@@ -29,3 +29,8 @@ inline QString largeFleetDatabase(db::EngineKind engine, const LargeDbSize& size
 
 // The same for a native handle of the engine's own C API (the file path, or a libpq conninfo).
 QString largeDatabaseNativeTarget(db::EngineKind engine);
+
+// A new, empty benchmark database of that engine under a name of its own (a file in the benchmark directory,
+// or a server database named after KARTOVIA_BENCH_PG_DATABASE and the name), made from the schema with the
+// initial data; an old one of the name is replaced. Returns its connection string.
+QString freshBenchDatabase(db::EngineKind engine, const QString& name);

@@ -1,5 +1,6 @@
 // Runs the benchmarks and prints, for every pair "<name>_Engine" / "<name>_Layer" (or "_Library" / "_Layer"),
-// the ratio of the layer's time to the engine's own, measured in the same run.
+// the ratio of the layer's time to the engine's own, measured in the same run; and for every pair
+// "<name>_Plain" / "<name>_Audited" the ratio of the work with the audit trail's recording to without it.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 if (found || underscore == std::string::npos || underscore <= 3) break;
                 base.erase(underscore);
             }
+        }
+        bool header = false;
+        for (const auto& [name, time] : times_) {
+            const auto cut = name.rfind("_Audited");
+            if (cut == std::string::npos) continue;
+            const auto plain = times_.find(name.substr(0, cut) + "_Plain" + name.substr(cut + 8));
+            if (plain == times_.end() || plain->second <= 0) continue;
+            if (!header)
+                std::printf("\nRatios with the audit trail to without (audited time / plain time):\n");
+            header = true;
+            std::printf("  %-50s %.2f\n", name.substr(0, cut).c_str(), time / plain->second);
         }
     }
 

@@ -8,6 +8,7 @@
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
 #include "platform/db/pgdump.h"
+#include "audit.h"
 #include "upgrade.h"
 
 namespace schema {
@@ -121,6 +122,11 @@ struct Guards {
     QStringList mendings;  // "c=<guard of c>" for the columns a guard may change
 };
 
+// The audit trail refuses every update: its guards only refuse, and its triggers write the stored forms.
+bool appendOnly(const Table& table) {
+    return table.name == QString::fromUtf8(db::storage::kAuditTable);
+}
+
 Guards guardsOf(const Table& table) {
     Guards g;
     for (const Column& c : table.columns) {
@@ -129,7 +135,7 @@ Guards guardsOf(const Table& table) {
         if (checked.isEmpty()) continue;
         g.columns << c.name;
         g.changed << QStringLiteral("new.") + c.name + QStringLiteral(" is not ") + checked;
-        if (mends) g.mendings << c.name + u'=' + guard(c, c.name, &mends);
+        if (mends && !appendOnly(table)) g.mendings << c.name + u'=' + guard(c, c.name, &mends);
     }
     return g;
 }
@@ -251,6 +257,7 @@ std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
                                        QStringLiteral(" add constraint ") + name +
                                        QStringLiteral(" check (") + check + u')'});
             }
+        for (SchemaObject& object : auditObjects(engine)) objects.push_back(std::move(object));
         return objects;
     }
     for (const Table& table : tables()) {
@@ -270,6 +277,7 @@ std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
                                QStringLiteral("_update after update of ") + g.columns.join(u',') +
                                QStringLiteral(" on ") + table.name + when + body});
     }
+    for (SchemaObject& object : auditObjects(engine)) objects.push_back(std::move(object));
     return objects;
 }
 
@@ -304,7 +312,7 @@ std::vector<Mending> sqliteMendings() {
     std::vector<Mending> mendings;
     for (const Table& table : tables()) {
         const Guards g = guardsOf(table);
-        if (g.columns.isEmpty()) continue;
+        if (g.columns.isEmpty() || appendOnly(table)) continue;
         // Assigning each guarded column to itself runs the guards over every stored row.
         QStringList sets;
         for (const QString& c : g.columns) sets << c + u'=' + c;

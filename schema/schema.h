@@ -27,6 +27,8 @@ struct Column {
     // a day's literal find them: PostgreSQL "date"; SQLite triggers that cut a written time to
     // midnight.
     bool dayOnly = false;
+    // Recorded in the audit trail when the table is audited; false for secrets (a password's hash).
+    bool audited = true;
 };
 
 struct Index {
@@ -39,6 +41,10 @@ struct Table {
     std::vector<Column> columns;  // the hidden key of a keyless table is not listed here
     QString key;                  // key column; db::storage::kHiddenKeyColumn for the keyless tables
     std::vector<Index> indexes;
+    // Audited tables: every insert, update and delete is appended to the audit trail (audit.h), with the
+    // contract number from this column when it has one.
+    bool audited = false;
+    QString contractColumn;
 };
 
 const std::vector<Table>& tables();

@@ -78,8 +78,11 @@ std::vector<Table> build() {
     std::vector<Table> t;
 
     // Operators. The first operator may modify and delete: the initialisation leaves 修改删除 to its default.
+    // The audit trail never holds the password.
+    Column password = text("密码");
+    password.audited = false;
     t.push_back(table("管理员",
-                      {text("名称"), text("密码"), text("类型"), boolean("系统管理"), boolean("车辆管理"),
+                      {text("名称"), password, text("类型"), boolean("系统管理"), boolean("车辆管理"),
                        boolean("人员管理"), boolean("租车管理"), boolean("系统查询"), boolean("账目统计"),
                        boolean("排名统计"), boolean("数据维护"), boolean("修改删除", "1")},
                       {index({"名称"})}));
@@ -251,6 +254,26 @@ std::vector<Table> build() {
     t.push_back(table("预租排名", {autoKey("ID"), text("车牌号"), date("记录日期"), integer("预租次数")}));
     t.push_back(table("担保人", {autoKey("ID"), text("姓名"), text("证件"), text("证件号码"),
                                  text("联系电话"), text("所属单位")}));
+
+    // The audit trail (audit.h): appended to by the triggers of the audited tables, never changed.
+    t.push_back(table(db::storage::kAuditTable,
+                      {autoKey("ID"), dateTime("时间"), text("操作员"), text("工作站"), text("表名"),
+                       text("记录键"), text("合同号"), text("操作"), memo("修改前"), memo("修改后"),
+                       text("前一哈希", 64), text("哈希", 64)},
+                      {index({"时间"}), index({"合同号"})}));
+
+    // Every change of the contract and money tables and of the operators goes into the audit trail, with
+    // the contract number from the column named here.
+    const std::pair<const char*, const char*> audited[] = {
+        {"管理员", ""},         {"车辆出租", "合同号"}, {"车辆预租", "合同号"}, {"预租撤消", "合同号"},
+        {"租赁排名", ""},       {"分期结算", "关联合同"}, {"违章押金", "合同编号"}, {"扣除押金", "合同编号"},
+        {"额外收支", ""}};
+    for (const auto& [name, contract] : audited)
+        for (Table& table : t)
+            if (table.name == QString::fromUtf8(name)) {
+                table.audited = true;
+                table.contractColumn = QString::fromUtf8(contract);
+            }
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/crypto/passwordhash.h"
 #include "platform/db/backend.h"
 
+#include "audit.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -255,6 +256,13 @@ void hashedPasswords(Upgrade& u) {
         for (const QString& statement : createTableStatements(failures, u.engine())) u.run(statement);
 }
 
+// The audit trail: its table, and the triggers that record every change of the contract and money tables
+// and of the operators (audit.h). The trail starts empty: what was stored before has no history.
+void auditTrail(Upgrade& u) {
+    if (u.connection().hasTable(auditTable())) return;
+    for (const QString& statement : createTableStatements(auditTable(), u.engine())) u.run(statement);
+}
+
 void writeVersion(db::Connection& connection, int version) {
     if (!connection.hasTable(kVersionTable)) {
         for (const QString& statement : versionTableStatements()) connection.executeNative(statement);
@@ -273,6 +281,8 @@ void writeVersion(db::Connection& connection, int version) {
 //   2. change tables.cpp (or createStatements) so that a new database is created in the same shape as an old
 //      one after all steps;
 //   3. extend the upgrade test in tests/schema, which compares an upgraded database with a new one.
+// A step that changes the columns of an audited table (schema/audit.h) ends by running auditStatements()
+// again, so that the trail records the new columns.
 const std::vector<UpgradeStep>& upgradeSteps() {
     static const std::vector<UpgradeStep> steps = {
         {QStringLiteral("客户编号、会员编号、车牌号和合同号不能重复"), uniqueNumbers},
@@ -283,6 +293,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
          serverChecks},
         {QStringLiteral("合同号按类别和日期计数，用过的合同号不再重复使用"), contractCounters},
         {QStringLiteral("管理员的口令只保存其散列值；登录失败的记录"), hashedPasswords},
+        {QStringLiteral("操作日志：记录合同、金额和管理员表的每一次改动"), auditTrail},
     };
     return steps;
 }

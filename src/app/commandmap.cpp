@@ -50,6 +50,7 @@ std::vector<CommandEntry> mainWindowCommands() {
     std::size_t from = 0;
     // 系统管理
     c.push_back(screen("管理员设置", "Tfrmuser", "管理员设置"));
+    c.push_back(screen("操作日志", "Tfrmauditlog", "操作日志"));
     c.push_back(operation("自选背景"));
     c.push_back(operation("默认背景"));
     c.push_back(screen("合同设置", "Tfrmcontract", "合同落款设置"));

@@ -319,7 +319,7 @@ void TfrmLogin::SpeedButton1Click() {
         return;
     }
 
-    s.OperatorName = name;
+    s.setOperator(name);
     s.Rights.clear();
     for (const QString& flag : TfrmMain::menuFlags())
         if (row.fieldByName(flag).asBoolean()) s.Rights.insert(flag);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/auditlogdlg.h"
 #include "app/changepastworddlg.h"
 #include "app/commandmap.h"
 #include "app/maintenance.h"
@@ -229,6 +230,7 @@ void TfrmMain::buildMenus() {
 
     QMenu* system = MainMenu1->addMenu(QStringLiteral("系统管理"));
     addCommand(system, QStringLiteral("管理员设置"), QStringLiteral("管理员设置"));
+    addCommand(system, QStringLiteral("操作日志"), QStringLiteral("操作日志"));
     QMenu* background = system->addMenu(QStringLiteral("背景设置"));
     fill(background, {QStringLiteral("自选背景"), QStringLiteral("默认背景")});
     fill(system, {QStringLiteral("合同设置"), QStringLiteral("提醒设置"), QStringLiteral("违章押金设置"),
@@ -321,6 +323,7 @@ void TfrmMain::buildToolbars() {
 
 void TfrmMain::registerScreens() {
     registry_->registerDialog<Tfrmuser>(QStringLiteral("Tfrmuser"));
+    registry_->registerDialog<Tfrmauditlog>(QStringLiteral("Tfrmauditlog"));
     registry_->registerDialog<Tfrmchangepastword>(QStringLiteral("Tfrmchangepastword"));
     registry_->registerDialog<Tfrmsetcard>(QStringLiteral("Tfrmsetcard"));
     registerFleetScreens(*registry_);

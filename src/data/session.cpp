@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <QSysInfo>
+
 #include "data/sqltext.h"
 #include "data/startup.h"
 #include "platform/db/dberror.h"
@@ -38,6 +40,12 @@ Session::Session(Services services, const QString& executableDir)
       operatorRow_(std::make_unique<db::Dataset>(connection_.get())) {
     bast_->SetAdoConnection(connection_.get());
     excelIo_->SetExcelConection(connection_.get());
+    connection_->setSessionValue(QStringLiteral("workstation"), QSysInfo::machineHostName());
+}
+
+void Session::setOperator(const QString& name) {
+    OperatorName = name;
+    connection_->setSessionValue(QStringLiteral("operator"), name);
 }
 
 Session::~Session() {

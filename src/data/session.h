@@ -68,6 +68,10 @@ class Session {
     QString settingsPath() const;        // database/sysini.ini
     QString serverSeedPath() const;      // database/car, the backup the server database is created from
 
+    // The logged-in operator: OperatorName, and the operator the database's audit trail records for this
+    // session's changes (the workstation, this computer's name, is recorded from the start).
+    void setOperator(const QString& name);
+
     // Session values. StrDelim and DateDelim are set once by start-up; the operator's values by the login.
     QString StrDelim;
     QString DateDelim;

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "data/rights.h"
 #include "data/session.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/sheetwidgets.h"
@@ -351,7 +352,7 @@ bool Tfrmhandover::gather() {
 }
 
 void Tfrmhandover::saveClick() {
-    if (saved()) return;
+    if (saved() || !rights::requireRentalWork(session_)) return;
     if (!gather()) {
         session_.messages().warning(QStringLiteral("费用金额不正确，请重新输入！"));
         return;

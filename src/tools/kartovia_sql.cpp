@@ -3,6 +3,7 @@
 //
 //   kartovia-sql [--dir <runtime dir>] [--kind ACCESS|MSSQL --connection <connection string>]
 //                [--encoding UTF-8|GBK] [statement ...]
+//   kartovia-sql [--dir ...] [--kind ... --connection ...] --verify
 //
 // Without --kind the database is the one that <runtime dir>/database/sysini.ini names, opened exactly as the
 // program opens it (the runtime directory defaults to the directory of this executable). Statements come from
@@ -16,10 +17,16 @@
 // and the exit code is 1. A transaction begun by the statements ("begin transaction") and not ended by them
 // is rolled back at the end, said on standard error, with exit code 1: nothing of it is stored. Wrong
 // arguments give exit code 2.
+//
+// The changes made through this tool are recorded in the audit trail like any other, with no operator and
+// the workstation "<computer> kartovia-sql". --verify runs no statements: it recomputes the audit trail's
+// chain of hashes, prints the number of records when it holds (exit code 0), and otherwise names the first
+// record whose link is broken, on standard error (exit code 3).
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -29,12 +36,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/text/gbk.h"
+#include "schema/audit.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: kartovia-sql [--dir <runtime dir>] [--kind ACCESS|MSSQL --connection <connection string>] "
-    "[--encoding UTF-8|GBK] [statement ...]\n";
+    "[--encoding UTF-8|GBK] [--verify | statement ...]\n";
 
 void writeOut(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -95,6 +103,7 @@ struct Options {
     QString connection;
     bool hasConnection = false;
     QString encoding = QStringLiteral("UTF-8");
+    bool verify = false;
     QStringList statements;
 };
 
@@ -126,6 +135,8 @@ bool parseArguments(const QStringList& args, Options* options) {
                 options->connection = value;
                 options->hasConnection = true;
             }
+        } else if (!onlyStatements && a == QLatin1String("--verify")) {
+            options->verify = true;
         } else if (!onlyStatements && a.startsWith(QLatin1String("--"))) {
             writeErr(QStringLiteral("unknown option ") + a + QLatin1Char('\n') + QString::fromLatin1(kUsage));
             return false;
@@ -142,6 +153,10 @@ bool parseArguments(const QStringList& args, Options* options) {
     if (options->encoding == QLatin1String("CP936")) options->encoding = QStringLiteral("GBK");
     if (options->encoding != QLatin1String("UTF-8") && options->encoding != QLatin1String("GBK")) {
         writeErr(QStringLiteral("--encoding must be UTF-8 or GBK\n"));
+        return false;
+    }
+    if (options->verify && !options->statements.isEmpty()) {
+        writeErr(QStringLiteral("--verify runs no statements\n") + QString::fromLatin1(kUsage));
         return false;
     }
     if (options->kind.isEmpty() != !options->hasConnection) {
@@ -239,6 +254,24 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.verify) {
+        db::Connection connection;
+        try {
+            connection.open(connectionString);
+            const schema::AuditChainCheck check = schema::verifyAuditChain(connection);
+            if (!check.ok()) {
+                writeErr(QStringLiteral("操作日志校验失败：") + check.reason + QLatin1Char('\n'));
+                return 3;
+            }
+            writeOut(QStringLiteral("操作日志校验通过：%1条记录\n").arg(check.records));
+        } catch (const db::DbError& e) {
+            writeErr(e.fullText() + QLatin1Char('\n'));
+            return 1;
+        }
+        std::fflush(stdout);
+        return 0;
+    }
+
     if (options.statements.isEmpty()) {
         QFile input;
         if (!input.open(stdin, QIODevice::ReadOnly)) {
@@ -266,6 +299,8 @@ int main(int argc, char** argv) {
 
     db::Connection connection;
     int begun = -1;  // the statement that began the transaction still open
+    connection.setSessionValue(QStringLiteral("workstation"),
+                               QSysInfo::machineHostName() + QStringLiteral(" kartovia-sql"));
     try {
         connection.open(connectionString);
         for (int i = 0; i < options.statements.size(); ++i) {

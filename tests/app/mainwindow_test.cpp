@@ -35,7 +35,7 @@ class MainWindowTest : public ::testing::Test {
         dir.writeSettings("[DF]\r\nDATAOBJECT=ACCESS\r\n");
         session = std::make_unique<Session>(fakes.services(), dir.path());
         session->ini().SetIniFilePath(dir.settingsPath());
-        session->OperatorName = QStringLiteral("张三");
+        session->setOperator(QStringLiteral("张三"));
         for (const QString& right : rights::menuRights()) session->Rights.insert(right);
         main = std::make_unique<TfrmMain>(*session);
     }
@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, MenusAndToolbarsAreComplete) {
         return out;
     };
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("系统管理"))->actions()),
-              (QStringList{"管理员设置", "背景设置", "合同设置", "提醒设置", "违章押金设置",
+              (QStringList{"管理员设置", "操作日志", "背景设置", "合同设置", "提醒设置", "违章押金设置",
                            "读写卡器端口设置", "数据库库配制", "系统初始化", "退出"}));
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("数据维护"))->actions()),
               (QStringList{"数据备份", "数据还原", "修改口令"}));
@@ -128,6 +128,7 @@ TEST_F(MainWindowTest, PresetsFollowTheCommandMap) {
         {"历史会员租赁排名", "Tfrmviprentstat", "历史会员租赁排名", "历史会员租赁排名", {}},
         {"历史散客租赁排名", "Tfrmcusrentstat", "历史散客租赁排名", "历史散客租赁排名", {}},
         {"今日账目", "Tfrmaccount", "今日账目", "今日账目", {}},
+        {"操作日志", "Tfrmauditlog", "操作日志", nullptr, {}},
         {"预租管理", "Tfrmbleasefind", "车辆预租管理", nullptr, {}},
         {"预租明细查询", "Tfrmbleasefind", "预租车辆查询", nullptr, {"预租撤消", "预租"}},
         {"租出明细查询",

@@ -236,7 +236,7 @@ class PasswordChangeTest : public AppSessionTest {
     void SetUp() override {
         AppSessionTest::SetUp();
         addOperator(QStringLiteral("钱八"), QStringLiteral("old"), {true});
-        session().OperatorName = QStringLiteral("钱八");
+        session().setOperator(QStringLiteral("钱八"));
         session().operatorRow().open(QStringLiteral("select * from [管理员] where [名称]=") + s("钱八"));
     }
     // The password the stored hash is of, among the ones this test types.

@@ -40,7 +40,7 @@ struct LoggedIn {
         session.connection().open(database.connectionString());
         session.operatorRow().open(QStringLiteral("select * from [管理员] where [名称]=") + session.StrDelim +
                                    QStringLiteral("超级管理员") + session.StrDelim);
-        session.OperatorName = QStringLiteral("超级管理员");
+        session.setOperator(QStringLiteral("超级管理员"));
     }
     QStringList captionsAndTexts() const {
         QStringList out;

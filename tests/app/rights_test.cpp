@@ -34,6 +34,7 @@
 #include "rental/bleasecanceldlg.h"
 #include "rental/carreletdlg.h"
 #include "rental/contractdlg.h"
+#include "rental/handoverdlg.h"
 #include "rental/leasecardlg.h"
 #include "reports/bleasecancelfinddlg.h"
 #include "reports/leasecarfinddlg.h"
@@ -64,22 +65,22 @@ class RightsTest : public AppSessionTest {
 // neither the menu rights nor the right to modify and delete: each handler refuses with its message and
 // the database stays exactly as it was (each table holds a row the handler could have changed).
 TEST_P(RightsTest, HandlersRefuseWithoutTheRightAndChangeNothing) {
-    for (const char* sql :
-         {"insert into 车辆档案 (车牌号,状态) values ('京A00001','租出')",
-          "insert into 客户档案 (客户编号,姓名) values ('00001','张三')",
-          "insert into 会员档案 (会员编号,姓名) values ('00001','李四')",
-          "insert into 司机档案 (姓名) values ('王五')", "insert into 车辆保险 (上保车辆) values ('京A00001')",
-          "insert into 车辆出租 (合同号,客户类型,客户编号,车牌号,状态) values "
-          "('2024031500001','普通','00001','京A00001/','未结算')",
-          "insert into 预租撤消 (合同号) values ('2024031400001')",
-          "insert into 分期结算 (关联合同,结算金额) values ('2024031500001',100)",
-          "insert into 违章押金 (合同编号,交纳金额) values ('2024031500001',500)",
-          "insert into 额外收支 (收支类型,金额) values ('支出',20)",
-          "insert into 加油登记 (车牌号) values ('京A00001')",
-          "insert into 车辆保养 (车牌号) values ('京A00001')",
-          "insert into 维修登记 (车牌号) values ('京A00001')",
-          "insert into 违章登记 (车牌号) values ('京A00001')",
-          "insert into 事故登记 (车牌号) values ('京A00001')"})
+    for (const char* sql : {"insert into 车辆档案 (车牌号,状态) values ('京A00001','租出')",
+                            "insert into 客户档案 (客户编号,姓名) values ('00001','张三')",
+                            "insert into 会员档案 (会员编号,姓名) values ('00001','李四')",
+                            "insert into 司机档案 (姓名) values ('王五')",
+                            "insert into 车辆保险 (上保车辆) values ('京A00001')",
+                            "insert into 车辆出租 (合同号,客户类型,客户编号,车牌号,状态) values "
+                            "('2024031500001','普通','00001','京A00001/','未结算')",
+                            "insert into 预租撤消 (合同号) values ('2024031400001')",
+                            "insert into 分期结算 (关联合同,结算金额) values ('2024031500001',100)",
+                            "insert into 违章押金 (合同编号,交纳金额) values ('2024031500001',500)",
+                            "insert into 额外收支 (收支类型,金额) values ('支出',20)",
+                            "insert into 加油登记 (车牌号) values ('京A00001')",
+                            "insert into 车辆保养 (车牌号) values ('京A00001')",
+                            "insert into 维修登记 (车牌号) values ('京A00001')",
+                            "insert into 违章登记 (车牌号) values ('京A00001')",
+                            "insert into 事故登记 (车牌号) values ('京A00001')"})
         conn().execute(QString::fromUtf8(sql));
     Session& s = session();
     s.Rights.clear();
@@ -136,6 +137,13 @@ TEST_P(RightsTest, HandlersRefuseWithoutTheRightAndChangeNothing) {
          [&] { Tfrmeditstages(s, 1, QDate(2024, 3, 15), QStringLiteral("50"), nullptr).BitBtn1Click(); },
          kModify},
         {"违章押金设置", [&] { TfrmSet_PF(s).BitBtn1Click(); }, kUse},
+        {"车辆交验单 保存",
+         [&] {
+             Tfrmhandover(s, rental::startSheet(s, QStringLiteral("2024031500001"),
+                                                QStringLiteral("京A00001"), rental::HandoverKind::Out))
+                 .saveClick();
+         },
+         kUse},
     };
     const QString before = everything();
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@ class FleetTest : public PrintingSessionTest {
     void SetUp() override {
         PrintingSessionTest::SetUp();
         if (HasFatalFailure()) return;
-        session->OperatorName = QStringLiteral("张三");
+        session->setOperator(QStringLiteral("张三"));
         session->excelIo().setWorkbookDirectory(dir.path());
     }
 

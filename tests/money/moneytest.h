@@ -30,7 +30,7 @@ class MoneyTest : public PrintingSessionTest {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
         session->ini().SetIniFilePath(settings);
-        session->OperatorName = QStringLiteral("张会计");
+        session->setOperator(QStringLiteral("张会计"));
     }
 
     // SYS/PFLAG and SYS/PFM.

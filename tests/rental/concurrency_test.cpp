@@ -22,7 +22,7 @@ class ConcurrentSavesTest : public RentalTest {
     std::unique_ptr<Session> workstation() {
         auto other = std::make_unique<Session>(fakes.services(), QDir::tempPath());
         attachSession(*other, database().connectionString(), GetParam());
-        other->OperatorName = QStringLiteral("柜台");
+        other->setOperator(QStringLiteral("柜台"));
         return other;
     }
     static rental::BookingDraft draft(const QString& plate) {

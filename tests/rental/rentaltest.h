@@ -18,7 +18,7 @@ class RentalTest : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
-        session->OperatorName = QStringLiteral("张经理");
+        session->setOperator(QStringLiteral("张经理"));
     }
 
     struct Vehicle {

@@ -182,7 +182,7 @@ class Counter {
         session = std::make_unique<Session>(fakes.services(), QDir::tempPath());
         attachSession(*session, database_.connectionString(), engine);
         session->AllowModifyDelete = true;
-        session->OperatorName = QStringLiteral("张会计");
+        session->setOperator(QStringLiteral("张会计"));
         const QString settings = dir_.filePath(QStringLiteral("sysini.ini"));
         QFile file(settings);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));

@@ -41,13 +41,14 @@ db::FieldType expectedClass(schema::ColumnType type) {
 
 // The tables the system initialisation empties, in its order (one of them twice).
 const QStringList kInitialisationOrder = {
-    "事故登记", "会员档案", "加油登记", "司机档案", "客户档案", "扣除押金", "收支预制", "租赁合同",
-    "租赁排名", "管理员",   "维修登记", "车辆保养", "车辆保险", "车辆出租", "车辆名称", "车辆档案",
-    "车辆燃油", "车辆类型", "车辆编号", "车辆预租", "车辆颜色", "违章登记", "预租排名", "预租撤消",
-    "额外收支", "担保人",   "扣除押金", "违章",     "违章押金", "分期结算",
-    "交验照片", "交验损伤", "车辆损伤", "车辆交验单", "随车附件", "登录失败"};
+    "事故登记", "会员档案",   "加油登记", "司机档案", "客户档案", "扣除押金", "收支预制", "租赁合同",
+    "租赁排名", "管理员",     "维修登记", "车辆保养", "车辆保险", "车辆出租", "车辆名称", "车辆档案",
+    "车辆燃油", "车辆类型",   "车辆编号", "车辆预租", "车辆颜色", "违章登记", "预租排名", "预租撤消",
+    "额外收支", "担保人",     "扣除押金", "违章",     "违章押金", "分期结算", "交验照片", "交验损伤",
+    "车辆损伤", "车辆交验单", "随车附件", "登录失败"};
 
-const QStringList kKeylessTables = {"管理员", "租赁排名", "租赁合同", "收支预制", "违章", "合同编号计数", "登录失败"};
+const QStringList kKeylessTables = {"管理员", "租赁排名",     "租赁合同", "收支预制",
+                                    "违章",   "合同编号计数", "登录失败"};
 
 TEST(SchemaDefinition, HoldsTheTablesOfTheSystemWithTheirKeys) {
     QSet<QString> names;
@@ -63,11 +64,13 @@ TEST(SchemaDefinition, HoldsTheTablesOfTheSystemWithTheirKeys) {
         }
         EXPECT_EQ(schema::findTable(t.name), &t);
     }
-    // The tables the initialisation empties, and the contract number counters, which it keeps.
+    // The tables the initialisation empties, the contract number counters, which it keeps, and the audit
+    // trail, which nothing empties.
+    EXPECT_TRUE(names.remove(QString::fromUtf8(db::storage::kAuditTable)));
     QSet<QString> expected(kInitialisationOrder.begin(), kInitialisationOrder.end());
     expected.insert(QString::fromUtf8(schema::kContractCounterTable));
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(schema::tables().size(), 36u);
+    EXPECT_EQ(schema::tables().size(), 37u);
     EXPECT_EQ(schema::findTable(QStringLiteral("无此表")), nullptr);
 }
 

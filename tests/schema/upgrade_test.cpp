@@ -15,6 +15,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/pgdump.h"
 #include "platform/log/log.h"
+#include "schema/audit.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 #include "support/sessiontest.h"
@@ -33,6 +34,19 @@ class UpgradeTest : public EngineTest {
     // the later lookup indexes and (embedded) no value guards.
     void makeVersionZero(db::Connection& c) {
         c.executeNative(QStringLiteral("drop table ") + QString::fromUtf8(db::storage::kSchemaVersionTable));
+        // No audit trail: its recording triggers, its table and (server) its functions.
+        for (const QString& statement : schema::dropAuditTriggerStatements(c.engine()))
+            c.executeNative(statement);
+        c.executeNative(QStringLiteral("drop table ") + schema::auditTable());
+        if (!isSqlite()) {
+            db::ResultBuffer functions;
+            c.backend()->query(
+                "select oid::regprocedure::text from pg_proc where proname like 'kt\\_audit%' and "
+                "pronamespace='public'::regnamespace",
+                {}, functions);
+            for (int r = 0; r < functions.physicalRows(); ++r)
+                c.executeNative("drop function " + db::ResultBuffer::text(functions.cell(r, 0)));
+        }
         // Passwords in plain text.
         c.executeNative(QStringLiteral("update 管理员 set 密码='60314'"));
         for (const schema::Table& table : schema::tables())
@@ -69,8 +83,9 @@ class UpgradeTest : public EngineTest {
         for (const QString& table : schema::tablesMadeByUpgrades())
             c.executeNative(QStringLiteral("drop table ") + table);
     }
-    // Every index (and embedded trigger; on the server the domains' and the columns' checks and the
-    // operators) of the database with its definition, as the engine's catalogue tells it.
+    // Every index (and embedded trigger; on the server the domains' and the columns' checks, the
+    // operators, the triggers and the functions) of the database with its definition, as the engine's
+    // catalogue tells it.
     QStringList indexes(db::Connection& c) {
         db::ResultBuffer result;
         c.backend()->query(
@@ -83,7 +98,10 @@ class UpgradeTest : public EngineTest {
                   "select conrelid::regclass || ' ' || conname || ' ' || pg_get_constraintdef(oid) from "
                   "pg_constraint where contype='c' and conrelid<>0 "
                   "union all select oprname || format_type(oprleft, null) || format_type(oprright, null) "
-                  "from pg_operator where oprnamespace='public'::regnamespace",
+                  "from pg_operator where oprnamespace='public'::regnamespace "
+                  "union all select pg_get_triggerdef(oid) from pg_trigger where not tgisinternal "
+                  "union all select pg_get_functiondef(oid) from pg_proc where "
+                  "pronamespace='public'::regnamespace and prokind='f'",
             {}, result);
         QStringList out;
         for (int r = 0; r < result.physicalRows(); ++r) out << db::ResultBuffer::text(result.cell(r, 0));

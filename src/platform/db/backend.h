@@ -272,6 +272,9 @@ class Backend {
     virtual void backupTo(const QString& file, const std::function<void(const QString&)>& tableDone) = 0;
     virtual void restoreDatabase(const QString& database, const QString& file,
                                  const QStringList& mayLack) = 0;
+    // A value the database's triggers read for this connection (see Connection::setSessionValue); kept
+    // across reconnections.
+    virtual void setSessionValue(const QString& name, const QString& value) = 0;
 };
 
 Backend* createSqliteBackend();

@@ -23,6 +23,7 @@ void Connection::open(const QString& connectionString) {
                                                                        : createPostgresBackend());
     backend->setLockWait(lockWaitMs_);
     backend->setReachabilityListener(reachability_);
+    for (const auto& [name, value] : sessionValues_) backend->setSessionValue(name, value);
     backend->open(spec);
     spec_ = spec;
     connectionString_ = connectionString;
@@ -135,6 +136,11 @@ void Connection::setReachabilityListener(ReachabilityListener listener) {
 void Connection::setLockWait(int milliseconds) {
     lockWaitMs_ = std::max(0, milliseconds);
     if (backend_) backend_->setLockWait(lockWaitMs_);
+}
+
+void Connection::setSessionValue(const QString& name, const QString& value) {
+    sessionValues_[name] = value;
+    if (backend_) backend_->setSessionValue(name, value);
 }
 
 bool Connection::hasTable(const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "connectionstring.h"
@@ -90,6 +91,12 @@ class Connection {
     // PostgreSQL: reconnects to another database of the same server ("pubs" is "postgres").
     void useDatabase(const QString& database);
 
+    // A value of this connection that the database's own triggers read, for instance who is working
+    // ("operator") and where ("workstation"): SQLite kt_session(name), PostgreSQL
+    // current_setting('kartovia.<name>', true). Names are plain ASCII words. Kept for later opens and
+    // reconnections of this connection.
+    void setSessionValue(const QString& name, const QString& value);
+
     Backend* backend() const { return backend_.get(); }
     // The type classes of the open database's columns, for the translator.
     ColumnTypeLookup columnTypes() const;
@@ -106,6 +113,7 @@ class Connection {
     int lockWaitMs_ = kDefaultLockWaitMs;
     int savepoints_ = 0;  // names the next savepoint
     ReachabilityListener reachability_;
+    std::map<QString, QString> sessionValues_;
 };
 
 // Runs a group of statements as one unit: committed by commit(), rolled back when left without it.

@@ -31,6 +31,9 @@ inline constexpr const char* kHiddenKeyColumn = "_rowkey";  // surrogate key of 
 // The one-row table holding the version of the database's schema (UTF-8). A backup without it comes from a
 // program older than the versions and is upgraded when the program next starts on it.
 inline constexpr const char* kSchemaVersionTable = "数据库版本";
+// The trail of changes that the database's triggers append to (UTF-8). A backup made before the trail
+// existed lacks it and gets it when the program next starts on it.
+inline constexpr const char* kAuditTable = "操作日志";
 FieldType typeFromSqliteDeclared(const QString& declared, bool isIntegerPrimaryKey);
 // Type name as the catalogue gives it (typname of the column's type, domains included).
 FieldType typeFromPostgresName(const QString& typeName, bool isIdentity);

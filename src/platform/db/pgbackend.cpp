@@ -498,6 +498,11 @@ class PostgresBackend : public Backend {
 
     void useDatabase(const QString& database) override { connectTo(postgresDatabaseName(database)); }
 
+    void setSessionValue(const QString& name, const QString& value) override {
+        sessionValues_[name] = value;
+        if (conn_.isOpen()) applySessionValue(name, value);
+    }
+
     void dropDatabase(const QString& database) override {
         conn_.run(QStringLiteral("drop database ") + quoteIdent(postgresDatabaseName(database)));
     }
@@ -534,6 +539,10 @@ class PostgresBackend : public Backend {
                         writer);
                 if (tableDone) tableDone(table);
             }
+            // Functions and triggers come after the rows: restoring the rows must not fire the triggers
+            // (the audit trail would record the restore as new rows).
+            const QString routines = routinesDdl();
+            if (!routines.isEmpty()) writer.writeDdl(routines.toUtf8());
             writer.finish();
         } catch (...) {
             QFile::remove(temporary);
@@ -617,8 +626,18 @@ class PostgresBackend : public Backend {
     void connectTo(const QString& database) {
         clearCatalogue();
         // A new session may be on a database restored meanwhile: the catalogue is read afresh.
-        conn_.reconnected = [this] { clearCatalogue(); };
+        // A session that replaces a lost one gets the connection's values again.
+        conn_.reconnected = [this] {
+            clearCatalogue();
+            for (const auto& [name, value] : sessionValues_) applySessionValue(name, value);
+        };
         conn_.connect(spec_, database, lockWaitMs_);
+        for (const auto& [name, value] : sessionValues_) applySessionValue(name, value);
+    }
+
+    void applySessionValue(const QString& name, const QString& value) {
+        conn_.run(QStringLiteral("select set_config($1, $2, false)"),
+                  {textParam(QStringLiteral("kartovia.") + name), textParam(value)});
     }
 
     void clearCatalogue() {
@@ -751,6 +770,22 @@ class PostgresBackend : public Backend {
         return ddl + indexes;
     }
 
+    // The functions and triggers of the current database, read from the catalogue.
+    QString routinesDdl() {
+        QString ddl;
+        ResultPtr functions = conn_.run(
+            QStringLiteral("select pg_get_functiondef(p.oid) from pg_proc p where "
+                           "p.pronamespace='public'::regnamespace and p.prokind='f' order by p.proname"));
+        for (int i = 0; i < PQntuples(functions.get()); ++i)
+            ddl += value(functions, i, 0) + QStringLiteral(";\n");
+        ResultPtr triggers = conn_.run(QStringLiteral(
+            "select pg_get_triggerdef(t.oid) from pg_trigger t join pg_class c on c.oid=t.tgrelid where "
+            "c.relnamespace='public'::regnamespace and not t.tgisinternal order by c.relname, t.tgname"));
+        for (int i = 0; i < PQntuples(triggers.get()); ++i)
+            ddl += value(triggers, i, 0) + QStringLiteral(";\n");
+        return ddl;
+    }
+
     void copyOut(const QString& sql, PgDumpWriter& writer) {
         conn_.run(sql, {}, PGRES_COPY_OUT);
         QByteArray chunk;
@@ -856,6 +891,7 @@ class PostgresBackend : public Backend {
 
     ConnectionSpec spec_;
     PgConnection conn_;
+    std::map<QString, QString> sessionValues_;
     int lockWaitMs_ = 30000;
     std::map<Oid, OidTable> tablesByOid_;
     std::map<QString, TableInfo> tablesByName_;

@@ -144,7 +144,7 @@ class SqliteBackend : public Backend {
             if (sqlite3_db_config(handle_, SQLITE_DBCONFIG_DQS_DML, 0, &dqs) != SQLITE_OK || dqs != 0 ||
                 sqlite3_db_config(handle_, SQLITE_DBCONFIG_DQS_DDL, 0, &dqs) != SQLITE_OK || dqs != 0)
                 throw DbError(QStringLiteral("无法设置数据库连接：") + lastError(handle_));
-            if (installSqliteFunctions(handle_) != SQLITE_OK)
+            if (installSqliteFunctions(handle_, &sessionValues_) != SQLITE_OK)
                 throw DbError(QStringLiteral("无法设置数据库连接：") + lastError(handle_));
             // Reading the catalogue tells a database from any other file.
             exec(QStringLiteral("select count(*) from sqlite_master"));
@@ -170,7 +170,10 @@ class SqliteBackend : public Backend {
         const qint64 before = sqlite3_total_changes64(handle_);
         while (st.step()) {
         }
-        return sqlite3_total_changes64(handle_) - before;
+        // The rows the statement itself changed: the total counts the rows its triggers wrote as well (the
+        // audit trail's), and the engine's own count is left over from an earlier statement when this one
+        // changed nothing.
+        return sqlite3_total_changes64(handle_) == before ? 0 : sqlite3_changes64(handle_);
     }
 
     void execScript(const QString& sql) override {
@@ -327,6 +330,7 @@ class SqliteBackend : public Backend {
         // A backup made before the schema carried a version is upgraded at the next start.
         wanted.remove(QString::fromUtf8(storage::kSchemaVersionTable).toLower());
         for (const QString& table : mayLack) wanted.remove(table.toLower());
+        wanted.remove(QString::fromUtf8(storage::kAuditTable).toLower());
         const QSet<QString> offered = tableNames(source);
         if (offered.isEmpty() || !offered.contains(wanted))
             throw DbError(QStringLiteral("所选文件不是本系统的数据库备份：") +
@@ -336,6 +340,10 @@ class SqliteBackend : public Backend {
         const QString failure = copyDatabase(source, handle_, lockWaitMs_);
         tables_.clear();
         if (!failure.isEmpty()) throw DbError(failure);
+    }
+
+    void setSessionValue(const QString& name, const QString& value) override {
+        sessionValues_[name.toUtf8()] = value.toUtf8();
     }
 
   private:
@@ -488,6 +496,7 @@ class SqliteBackend : public Backend {
     }
 
     sqlite3* handle_ = nullptr;
+    SessionValues sessionValues_;  // read by kt_session
     QString file_;
     std::map<QString, TableInfo> tables_;
     int lockWaitMs_ = 30000;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QString>
 #include <charconv>
 #include <cmath>
@@ -453,13 +454,39 @@ void sumResult(sqlite3_context* ctx) {
     }
 }
 
+void sha256Function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(text, sqlite3_value_bytes(argv[0])),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex();
+    sqlite3_result_text(ctx, digest.constData(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+}
+
+void sessionFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* values = static_cast<const SessionValues*>(sqlite3_user_data(ctx));
+    if (values && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const auto found = values->find(QByteArray(name, sqlite3_value_bytes(argv[0])));
+        if (found != values->end()) {
+            sqlite3_result_text(ctx, found->second.constData(), static_cast<int>(found->second.size()),
+                                SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+}
+
 const Aggregate kSum = Aggregate::Sum;
 const Aggregate kTotal = Aggregate::Total;
 const Aggregate kAvg = Aggregate::Avg;
 
 }  // namespace
 
-int installSqliteFunctions(sqlite3* handle) {
+int installSqliteFunctions(sqlite3* handle, const SessionValues* values) {
     constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     struct Scalar {
         const char* name;
@@ -474,6 +501,7 @@ int installSqliteFunctions(sqlite3* handle) {
         {"kt_div", 2, divideFunction, nullptr},  {"kt_mod", 2, moduloFunction, nullptr},
         {"kt_add", 3, arithmetic, &kAdd},        {"kt_sub", 3, arithmetic, &kSubtract},
         {"kt_mul", 2, arithmetic, &kMultiply},
+        {"kt_sha256", 1, sha256Function, nullptr},
     };
     for (const Scalar& f : scalars) {
         const int rc =
@@ -481,6 +509,11 @@ int installSqliteFunctions(sqlite3* handle) {
                                        f.function, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
+    // Not deterministic: the values change while the connection lives.
+    const int sessionRc = sqlite3_create_function_v2(handle, "kt_session", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                                     const_cast<SessionValues*>(values), sessionFunction,
+                                                     nullptr, nullptr, nullptr);
+    if (sessionRc != SQLITE_OK) return sessionRc;
     const std::pair<const char*, const Aggregate*> aggregates[] = {
         {"sum", &kSum}, {"total", &kTotal}, {"avg", &kAvg}};
     for (const auto& [name, kind] : aggregates) {

@@ -21,6 +21,8 @@
 //   kt_mul(a, b)    kt_add joins two texts; a text meeting a number is refused unless it is a literal of the
 //                  statement (bit 1 of f: a, bit 2: b), which is read as a number of the other's kind, as the
 //                  server reads an untyped literal (the translator writes every "*" and binary "+", "-" so)
+//   kt_sha256(x)   the SHA-256 of the text x (its UTF-8 bytes) as 64 lower-case hexadecimal digits
+//   kt_session(n)  the connection's session value named n (see Connection::setSessionValue); '' when unset
 //
 // and, replacing the engine's own, sum(x), total(x) and avg(x), which add amounts exactly: integers as
 // integers, and every REAL that stands for a whole number of ten-thousandths (every stored amount) as that
@@ -29,11 +31,18 @@
 //
 // Each refusal is an error of the statement, so a guard refuses the whole INSERT or UPDATE.
 
+#include <QByteArray>
+#include <map>
+
 struct sqlite3;
 
 namespace db {
 
-// Returns SQLITE_OK, or the engine's error code.
-int installSqliteFunctions(sqlite3* handle);
+// Values a connection gives the database's triggers (kt_session), by name.
+using SessionValues = std::map<QByteArray, QByteArray>;
+
+// Returns SQLITE_OK, or the engine's error code. kt_session reads values, which must outlive the handle;
+// without them every session value is ''.
+int installSqliteFunctions(sqlite3* handle, const SessionValues* values = nullptr);
 
 }  // namespace db
