@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "data/rights.h"
 #include "data/session.h"
 #include "largedb.h"
 #include "money/paymentdlg.h"
@@ -43,6 +44,8 @@ std::unique_ptr<Session> counterSession(db::EngineKind engine, bool audited) {
     session->StrDelim = session->bast().StrDelimiter();
     session->DateDelim = session->bast().DateDelimiter();
     session->setOperator(QStringLiteral("张会计"));
+    for (const QString& right : rights::menuRights()) session->Rights.insert(right);
+    session->AllowModifyDelete = true;
     db::Connection& c = session->connection();
     if (!audited)
         for (const QString& statement : schema::dropAuditTriggerStatements(engine))
