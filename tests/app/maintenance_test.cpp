@@ -417,14 +417,12 @@ TEST_P(Maintenance, InitializeSystemEmptiesEveryTableAllOrNothing) {
     // The contract number counters stay: a number once issued is not issued again after the initialisation.
     // The audit trail is not emptied: it holds the initialisation, down to the deletion of the 分期结算 row.
     const QString trail = QString::fromUtf8(db::storage::kAuditTable);
-    for (const schema::Table& table : schema::tables())
-        if (table.name != trail)
-            EXPECT_EQ(rowCount(connection, table.name),
-                      table.name == QStringLiteral("管理员") ||
-                              table.name == QString::fromUtf8(schema::kContractCounterTable)
-                          ? 1
-                          : 0)
-                << table.name.toStdString();
+    for (const schema::Table& table : schema::tables()) {
+        if (table.name == trail) continue;
+        const bool kept = table.name == QStringLiteral("管理员") ||
+                          table.name == QString::fromUtf8(schema::kContractCounterTable);
+        EXPECT_EQ(rowCount(connection, table.name), kept ? 1 : 0) << table.name.toStdString();
+    }
     db::Dataset deleted(&connection);
     deleted.open(QStringLiteral("select count(*) from 操作日志 where 操作='删除' and 表名='分期结算'"));
     EXPECT_EQ(deleted.field(0).asInteger(), 1);
