@@ -183,6 +183,9 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(screen("车辆损伤记录", "Tfrmvehicledamage", "车辆损伤记录"));  // from the vehicle records
     c.push_back(checked(screen("租赁到期提醒", "Tfrmoutlimit", "租赁到期"), "CheckLeaseExpiry"));
     c.push_back(checked(screen("验车到期提醒", "Tfrmwarnyc", "验车处理"), "CheckInspectionDue"));
+    // The damage record is opened from the vehicle records.
+    for (CommandEntry& e : c)
+        if (e.name == QStringLiteral("车辆损伤记录")) e.right = QStringLiteral("车辆管理");
     // The toolbar's "额外收支" and "到期提醒" belong to the rental work.
     for (CommandEntry& e : c)
         if (e.name == QStringLiteral("额外收支录入") || e.name == QStringLiteral("租赁到期提醒") ||

@@ -187,6 +187,7 @@ TEST_P(RightsTest, CommandsNeedTheRightTheirMenusAreGatedBy) {
         main.applyPermissions(s.operatorRow());
         CommandRegistry& registry = main.registry();
         for (const QString& name : registry.names()) {
+            if (registry.actions(name).isEmpty()) continue;  // opened from a screen only
             bool permitted = false;
             for (QAction* action : registry.actions(name))
                 permitted = permitted || registry.isPermitted(action);
@@ -198,6 +199,7 @@ TEST_P(RightsTest, CommandsNeedTheRightTheirMenusAreGatedBy) {
     TfrmMain main(s);
     fakes.messages->clear();
     EXPECT_FALSE(main.registry().run(QStringLiteral("管理员设置")));
+    EXPECT_EQ(main.registry().find(QStringLiteral("车辆损伤记录"))->right, QStringLiteral("车辆管理"));
     EXPECT_FALSE(main.registry().run(QStringLiteral("车辆出租"), ScreenChoice{}));
     EXPECT_EQ(fakes.messages->texts(), (QStringList{kUse, kUse}));
     EXPECT_TRUE(fakes.modal->shown().isEmpty());
