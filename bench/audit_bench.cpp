@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "benchsession.h"
 #include "data/rights.h"
 #include "data/session.h"
 #include "largedb.h"
@@ -37,12 +38,7 @@ std::unique_ptr<Session> counterSession(db::EngineKind engine, bool audited) {
         freshBenchDatabase(engine, audited ? QStringLiteral("audit_on") : QStringLiteral("audit_off"));
     Services services = Services::real();
     services.messages = std::make_shared<SilentMessages>();
-    auto session = std::make_unique<Session>(services, QDir::tempPath());
-    session->connection().open(connection);
-    const bool access = engine == db::EngineKind::SQLite;
-    session->bast().SetDBObject(access ? pAccess : pMSSQL);
-    session->StrDelim = session->bast().StrDelimiter();
-    session->DateDelim = session->bast().DateDelimiter();
+    auto session = openBenchSession(engine, connection, services);
     session->setOperator(QStringLiteral("张会计"));
     for (const QString& right : rights::menuRights()) session->Rights.insert(right);
     session->AllowModifyDelete = true;

@@ -10,6 +10,7 @@
 #include <QStyleOptionViewItem>
 #include <memory>
 
+#include "benchsession.h"
 #include "data/session.h"
 #include "engineloops.h"
 #include "largedb.h"
@@ -36,14 +37,8 @@ class FixedClock : public ui::Clock {
 std::unique_ptr<Session> openSession(db::EngineKind engine) {
     Services services = Services::real();
     services.clock = std::make_shared<FixedClock>();
-    auto session = std::make_unique<Session>(services, QStringLiteral("/tmp"));
     // The database with the whole books: reservations too, and the schema's indexes.
-    session->connection().open(largeStatisticsDatabase(engine));
-    const bool access = engine == db::EngineKind::SQLite;
-    session->bast().SetDBObject(access ? pAccess : pMSSQL);
-    session->StrDelim = session->bast().StrDelimiter();
-    session->DateDelim = session->bast().DateDelimiter();
-    return session;
+    return openBenchSession(engine, largeStatisticsDatabase(engine), services);
 }
 
 // The rows' positions a page measure visits: spread over the whole list.

@@ -14,6 +14,7 @@
 
 #include "app/outlimitdlg.h"
 #include "app/reminders.h"
+#include "benchsession.h"
 #include "data/session.h"
 #include "engineloops.h"
 #include "fleet/accidentdlg.h"
@@ -47,14 +48,7 @@ std::unique_ptr<Session> benchSession(db::EngineKind engine) {
     Services services = Services::real();
     services.messages = std::make_shared<QuietMessages>();
     services.clock = std::make_shared<FixedClock>();
-    auto session = std::make_unique<Session>(services, QDir::tempPath());
-    session->connection().open(largeFleetDatabase(engine));
-    const bool access = engine == db::EngineKind::SQLite;
-    session->bast().SetDBObject(access ? pAccess : pMSSQL);
-    session->excelIo().SetDBOjbect(access ? pExcelAccess : pExcelMSSQL);
-    session->StrDelim = session->bast().StrDelimiter();
-    session->DateDelim = session->bast().DateDelimiter();
-    return session;
+    return openBenchSession(engine, largeFleetDatabase(engine), services);
 }
 
 // The cells of the first page of a grid, as the view asks for them.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "benchsession.h"
 #include "data/session.h"
 #include "engineloops.h"
 #include "largedb.h"
@@ -33,12 +34,7 @@ struct Target {
 };
 
 std::unique_ptr<Session> openSession(db::EngineKind engine) {
-    auto session = std::make_unique<Session>(Services::real(), QStringLiteral("/tmp"));
-    session->connection().open(largeDatabase(engine));
-    const bool access = engine == db::EngineKind::SQLite;
-    session->bast().SetDBObject(access ? pAccess : pMSSQL);
-    session->StrDelim = session->bast().StrDelimiter();
-    session->DateDelim = session->bast().DateDelimiter();
+    auto session = openBenchSession(engine, largeDatabase(engine));
     session->OperatorName = QStringLiteral("张经理");
     return session;
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "benchsession.h"
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "engineloops.h"
@@ -45,14 +46,7 @@ class QuietMessages : public ui::MessageService {
 std::unique_ptr<Session> benchSession(db::EngineKind engine) {
     Services services = Services::real();
     services.messages = std::make_shared<QuietMessages>();
-    auto session = std::make_unique<Session>(services, QDir::tempPath());
-    session->connection().open(largeStatisticsDatabase(engine));
-    const bool access = engine == db::EngineKind::SQLite;
-    session->bast().SetDBObject(access ? pAccess : pMSSQL);
-    session->excelIo().SetDBOjbect(access ? pExcelAccess : pExcelMSSQL);
-    session->StrDelim = session->bast().StrDelimiter();
-    session->DateDelim = session->bast().DateDelimiter();
-    return session;
+    return openBenchSession(engine, largeStatisticsDatabase(engine), services);
 }
 
 class NoCaller : public PickerCaller {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <memory>
 
+#include "benchsession.h"
 #include "data/session.h"
 #include "engineloops.h"
 #include "largedb.h"
@@ -26,13 +27,7 @@ class SilentMessages : public ui::MessageService {
 std::unique_ptr<Session> largeSession(db::EngineKind engine) {
     Services services = Services::real();
     services.messages = std::make_shared<SilentMessages>();
-    auto session = std::make_unique<Session>(services, QDir::tempPath());
-    const bool access = engine == db::EngineKind::SQLite;
-    session->connection().open(largeDatabase(engine));
-    session->bast().SetDBObject(access ? pAccess : pMSSQL);
-    session->StrDelim = session->bast().StrDelimiter();
-    session->DateDelim = session->bast().DateDelimiter();
-    return session;
+    return openBenchSession(engine, largeDatabase(engine), services);
 }
 
 // The box's statement in the session's delimiters.

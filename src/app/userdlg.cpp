@@ -15,7 +15,6 @@
 #include "data/accounts.h"
 #include "data/rights.h"
 #include "data/session.h"
-#include "data/sqltext.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 
@@ -324,17 +323,10 @@ void Tfrmuser::ToolButton4Click() {
 }
 
 void Tfrmuser::insertOperator(const QString& name, const QString& password) {
-    QStringList columns{QStringLiteral("[名称]"), QStringLiteral("[密码]")};
-    QStringList values{sqlString(session_, name), accounts::passwordLiteral(session_, password)};
-    const QString trueLiteral = session_.bast().TrueLiteral().value_or(QStringLiteral("1"));
-    const QString falseLiteral = session_.bast().FalseLiteral().value_or(QStringLiteral("0"));
-    for (int i = 0; i < permissionNames().size(); ++i) {
-        columns << QLatin1Char('[') + permissionNames()[i] + QLatin1Char(']');
-        values << (CheckListBox1->item(i)->checkState() == Qt::Checked ? trueLiteral : falseLiteral);
-    }
-    session_.connection().execute(QStringLiteral("insert into [管理员] (") + columns.join(QLatin1Char(',')) +
-                                  QStringLiteral(") values (") + values.join(QLatin1Char(',')) +
-                                  QLatin1Char(')'));
+    std::vector<std::pair<QString, bool>> rights;
+    for (int i = 0; i < permissionNames().size(); ++i)
+        rights.emplace_back(permissionNames()[i], CheckListBox1->item(i)->checkState() == Qt::Checked);
+    accounts::addOperator(session_, name, password, rights);
 }
 
 void Tfrmuser::ToolButton5Click() {

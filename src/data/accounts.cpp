@@ -95,6 +95,21 @@ QString passwordLiteral(Session& session, const QString& password) {
     return sqlString(session, crypto::hashPassword(password));
 }
 
+void addOperator(Session& session, const QString& name, const QString& password,
+                 const std::vector<std::pair<QString, bool>>& rights) {
+    QStringList columns{QStringLiteral("[名称]"), QStringLiteral("[密码]")};
+    QStringList values{sqlString(session, name), passwordLiteral(session, password)};
+    const QString trueLiteral = session.bast().TrueLiteral().value_or(QStringLiteral("1"));
+    const QString falseLiteral = session.bast().FalseLiteral().value_or(QStringLiteral("0"));
+    for (const auto& [right, granted] : rights) {
+        columns << QLatin1Char('[') + right + QLatin1Char(']');
+        values << (granted ? trueLiteral : falseLiteral);
+    }
+    session.connection().execute(QStringLiteral("insert into [管理员] (") + columns.join(QLatin1Char(',')) +
+                                 QStringLiteral(") values (") + values.join(QLatin1Char(',')) +
+                                 QLatin1Char(')'));
+}
+
 bool initialPasswordInUse(Session& session) {
     const QString hash = storedHash(session, schema::initialOperatorName());
     // The hash a new database starts with is known: no need to spend a verification on it.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 class Session;
 
@@ -41,6 +43,10 @@ bool operatorPasswordMatches(Session& session, const QString& typed);
 bool setPassword(Session& session, const QString& name, const QString& password);
 // The literal of a new hash of password, for a statement that adds an operator.
 QString passwordLiteral(Session& session, const QString& password);
+// Adds an operator with the hash of password and each named right granted or not, in one statement.
+// Throws db::DbError with nothing stored.
+void addOperator(Session& session, const QString& name, const QString& password,
+                 const std::vector<std::pair<QString, bool>>& rights);
 // True while the first operator still has its initial password (the login window names it then).
 bool initialPasswordInUse(Session& session);
 

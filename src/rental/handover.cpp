@@ -277,57 +277,55 @@ std::optional<HandoverSheet> loadSheet(Session& session, const QString& contract
 void storeSheetIn(Session& session, HandoverSheet& sheet) {
     db::Connection& connection = session.connection();
     HandoverSheet stored = sheet;
-    {
-        if (sheetId(session, sheet.contract, sheet.plate, sheet.kind))
-            throw HandoverRefused(QStringLiteral("车辆[") + sheet.plate + QStringLiteral("]的") +
-                                  handoverKindText(sheet.kind) +
-                                  QStringLiteral("交验单已经保存，不能再次保存！"));
-        QStringList present;
-        for (const AccessoryCheck& a : sheet.accessories)
-            if (a.present) present << a.name;
-        db::Dataset row(&connection);
-        openForAppend(row, kSheets);
-        row.fieldByName(QStringLiteral("合同号")).setString(sheet.contract);
-        row.fieldByName(QStringLiteral("车牌号")).setString(sheet.plate);
-        row.fieldByName(QStringLiteral("交验类型")).setString(handoverKindText(sheet.kind));
-        row.fieldByName(QStringLiteral("交验时间")).setDateTime(sheet.time);
-        row.fieldByName(QStringLiteral("操作员")).setString(sheet.operatorName);
-        if (sheet.mileage) row.fieldByName(QStringLiteral("里程")).setInteger(*sheet.mileage);
-        row.fieldByName(QStringLiteral("油量")).setInteger(std::clamp(sheet.fuel, 0, kFullTank));
-        row.fieldByName(QStringLiteral("附件")).setString(listText(present));
-        row.fieldByName(QStringLiteral("缺少附件")).setString(listText(sheet.missingAccessories()));
-        row.fieldByName(QStringLiteral("备注")).setString(sheet.notes);
-        if (!sheet.signature.isEmpty())
-            row.fieldByName(QStringLiteral("签名")).setString(base64(sheet.signature));
-        row.fieldByName(QStringLiteral("损伤费")).setMoney(sheet.damageCharge);
-        row.fieldByName(QStringLiteral("加油费")).setMoney(sheet.refuelCharge);
-        row.post();
-        stored.id = row.fieldByName(QStringLiteral("ID")).asInteger();
+    if (sheetId(session, sheet.contract, sheet.plate, sheet.kind))
+        throw HandoverRefused(QStringLiteral("车辆[") + sheet.plate + QStringLiteral("]的") +
+                              handoverKindText(sheet.kind) +
+                              QStringLiteral("交验单已经保存，不能再次保存！"));
+    QStringList present;
+    for (const AccessoryCheck& a : sheet.accessories)
+        if (a.present) present << a.name;
+    db::Dataset row(&connection);
+    openForAppend(row, kSheets);
+    row.fieldByName(QStringLiteral("合同号")).setString(sheet.contract);
+    row.fieldByName(QStringLiteral("车牌号")).setString(sheet.plate);
+    row.fieldByName(QStringLiteral("交验类型")).setString(handoverKindText(sheet.kind));
+    row.fieldByName(QStringLiteral("交验时间")).setDateTime(sheet.time);
+    row.fieldByName(QStringLiteral("操作员")).setString(sheet.operatorName);
+    if (sheet.mileage) row.fieldByName(QStringLiteral("里程")).setInteger(*sheet.mileage);
+    row.fieldByName(QStringLiteral("油量")).setInteger(std::clamp(sheet.fuel, 0, kFullTank));
+    row.fieldByName(QStringLiteral("附件")).setString(listText(present));
+    row.fieldByName(QStringLiteral("缺少附件")).setString(listText(sheet.missingAccessories()));
+    row.fieldByName(QStringLiteral("备注")).setString(sheet.notes);
+    if (!sheet.signature.isEmpty())
+        row.fieldByName(QStringLiteral("签名")).setString(base64(sheet.signature));
+    row.fieldByName(QStringLiteral("损伤费")).setMoney(sheet.damageCharge);
+    row.fieldByName(QStringLiteral("加油费")).setMoney(sheet.refuelCharge);
+    row.post();
+    stored.id = row.fieldByName(QStringLiteral("ID")).asInteger();
 
-        int number = 0;
-        for (DamageMark& m : stored.marks) {
-            if (m.id == 0) {
-                db::Dataset mark(&connection);
-                openForAppend(mark, kDamage);
-                mark.fieldByName(QStringLiteral("车牌号")).setString(sheet.plate);
-                mark.fieldByName(QStringLiteral("部位")).setString(vehicleViewText(m.view));
-                mark.fieldByName(QStringLiteral("X")).setValue(std::clamp(m.x, 0.0, 1.0));
-                mark.fieldByName(QStringLiteral("Y")).setValue(std::clamp(m.y, 0.0, 1.0));
-                mark.fieldByName(QStringLiteral("损伤类型")).setString(m.kind);
-                mark.fieldByName(QStringLiteral("大小")).setString(m.size);
-                mark.fieldByName(QStringLiteral("备注")).setString(m.note);
-                mark.fieldByName(QStringLiteral("发现交验单")).setInteger(stored.id);
-                mark.fieldByName(QStringLiteral("发现时间")).setDateTime(sheet.time);
-                mark.post();
-                m.id = mark.fieldByName(QStringLiteral("ID")).asInteger();
-                m.isNew = true;
-            }
-            connection.execute(
-                QStringLiteral("insert into [交验损伤] ([交验单],[车损编号],[序号],[新增]) values (") +
-                idLiteral(stored.id) + u',' + idLiteral(m.id) + u',' + QString::number(++number) + u',' +
-                (m.isNew ? QStringLiteral("1") : QStringLiteral("0")) + u')');
-            storePhotos(session, m.id, stored.id, m);
+    int number = 0;
+    for (DamageMark& m : stored.marks) {
+        if (m.id == 0) {
+            db::Dataset mark(&connection);
+            openForAppend(mark, kDamage);
+            mark.fieldByName(QStringLiteral("车牌号")).setString(sheet.plate);
+            mark.fieldByName(QStringLiteral("部位")).setString(vehicleViewText(m.view));
+            mark.fieldByName(QStringLiteral("X")).setValue(std::clamp(m.x, 0.0, 1.0));
+            mark.fieldByName(QStringLiteral("Y")).setValue(std::clamp(m.y, 0.0, 1.0));
+            mark.fieldByName(QStringLiteral("损伤类型")).setString(m.kind);
+            mark.fieldByName(QStringLiteral("大小")).setString(m.size);
+            mark.fieldByName(QStringLiteral("备注")).setString(m.note);
+            mark.fieldByName(QStringLiteral("发现交验单")).setInteger(stored.id);
+            mark.fieldByName(QStringLiteral("发现时间")).setDateTime(sheet.time);
+            mark.post();
+            m.id = mark.fieldByName(QStringLiteral("ID")).asInteger();
+            m.isNew = true;
         }
+        connection.execute(
+            QStringLiteral("insert into [交验损伤] ([交验单],[车损编号],[序号],[新增]) values (") +
+            idLiteral(stored.id) + u',' + idLiteral(m.id) + u',' + QString::number(++number) + u',' +
+            (m.isNew ? QStringLiteral("1") : QStringLiteral("0")) + u')');
+        storePhotos(session, m.id, stored.id, m);
     }
     sheet = std::move(stored);
 }
