@@ -526,7 +526,7 @@ QString largeStatisticsDatabase(db::EngineKind engine, const LargeDbSize& size) 
         for (const schema::Table& table : schema::tables())
             if (c.hasTable(table.name))
                 for (const schema::Index& index : table.indexes)
-                    if (!index.unique) c.executeNative(schema::createIndex(table, index, true));
+                    if (!index.unique) c.executeNative(schema::createIndex(table, index, true, engine));
     }
     // The books are written in one transaction, so counters present means all of them are; a database made
     // with fewer register rows a day gets them again.

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "audit.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
 #include "platform/db/pgdump.h"
-#include "audit.h"
 #include "upgrade.h"
 
 namespace schema {
@@ -192,11 +192,14 @@ QString indexName(const QString& table, const Index& index) {
     return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_');
 }
 
-QString createIndex(const Table& table, const Index& index, bool ifMissing) {
+QString createIndex(const Table& table, const Index& index, bool ifMissing, db::EngineKind engine) {
+    // The program's dialect sorts nulls first (ascending), as the embedded engine does; the server's indexes
+    // must hold them first too, or an ordered first window of a list reads and sorts every row.
+    const QString ending = engine == db::EngineKind::PostgreSQL ? QStringLiteral(" nulls first") : QString();
     return QStringLiteral("create ") + (index.unique ? QStringLiteral("unique ") : QString()) +
            QStringLiteral("index ") + (ifMissing ? QStringLiteral("if not exists ") : QString()) +
            indexName(table.name, index) + QStringLiteral(" on ") + table.name + QStringLiteral(" (") +
-           index.columns.join(QStringLiteral(", ")) + u')';
+           index.columns.join(ending + QStringLiteral(", ")) + ending + u')';
 }
 
 QString initialOperatorName() {
@@ -237,7 +240,7 @@ std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
     for (const Table& table : tables())
         for (const Index& index : table.indexes)
             objects.push_back({SchemaObject::Kind::Index, table.name, indexName(table.name, index),
-                               createIndex(table, index)});
+                               createIndex(table, index, false, engine)});
     if (engine == db::EngineKind::PostgreSQL) {
         // The server's checks, made with the domains and tables (createStatements), listed here so that
         // start-up puts back one that was dropped.

@@ -64,7 +64,9 @@ const Table* findTable(const QString& name);
 // The name of a table's index: ix_<table>_<columns joined by "_">.
 QString indexName(const QString& table, const Index& index);
 // The statement that creates a table's index; ifMissing: one that leaves an existing index of the name alone.
-QString createIndex(const Table& table, const Index& index, bool ifMissing = false);
+// On the server its columns hold nulls first, as the program's dialect sorts them.
+QString createIndex(const Table& table, const Index& index, bool ifMissing = false,
+                    db::EngineKind engine = db::EngineKind::SQLite);
 
 // The server's column types (PostgreSQL domains) and the checks that refuse what the embedded kind refuses:
 // NaN amounts, amounts of more than 15 significant digits, dates outside the years 1 to 9999.

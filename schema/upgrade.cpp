@@ -226,14 +226,18 @@ void contractCounters(Upgrade& u) {
         for (const auto& [table, column] : contractNumberColumns(kind))
             numbers << QStringLiteral("select trim(") + column + QStringLiteral(") as n from ") + table;
         // Counters of up to nine digits: they fit the column; longer ones are no numbers the program drew.
-        const QString wellFormed = sqlite ? QStringLiteral("length(n) between 13 and 17 and n not glob '*[^0-9]*'")
-                                          : QStringLiteral("n ~ '^[0-9]{13,17}$'");
-        const QString larger = sqlite ? QStringLiteral("max(末号, excluded.末号)")
-                                      : QStringLiteral("greatest(") + counters + QStringLiteral(".末号, excluded.末号)");
-        u.run(QStringLiteral("insert into ") + counters + QStringLiteral(" (类别, 日期, 末号) select '") + kind +
-              QStringLiteral("', substr(n, 1, 8), max(cast(substr(n, 9) as integer)) from (") +
-              numbers.join(QStringLiteral(" union all ")) + QStringLiteral(") as numbers where ") + wellFormed +
-              QStringLiteral(" group by substr(n, 1, 8) on conflict (类别, 日期) do update set 末号=") + larger);
+        const QString wellFormed =
+            sqlite ? QStringLiteral("length(n) between 13 and 17 and n not glob '*[^0-9]*'")
+                   : QStringLiteral("n ~ '^[0-9]{13,17}$'");
+        const QString larger =
+            sqlite ? QStringLiteral("max(末号, excluded.末号)")
+                   : QStringLiteral("greatest(") + counters + QStringLiteral(".末号, excluded.末号)");
+        u.run(QStringLiteral("insert into ") + counters + QStringLiteral(" (类别, 日期, 末号) select '") +
+              kind + QStringLiteral("', substr(n, 1, 8), max(cast(substr(n, 9) as integer)) from (") +
+              numbers.join(QStringLiteral(" union all ")) + QStringLiteral(") as numbers where ") +
+              wellFormed +
+              QStringLiteral(" group by substr(n, 1, 8) on conflict (类别, 日期) do update set 末号=") +
+              larger);
     }
 }
 
@@ -271,6 +275,19 @@ void writeVersion(db::Connection& connection, int version) {
                              kVersionColumn + QStringLiteral("=") + QString::number(version));
 }
 
+// The server's indexes made again with their columns' nulls first, the order in which the program's lists
+// sort ascending (the embedded engine's indexes hold them so already).
+void serverIndexOrder(Upgrade& u) {
+    if (u.engine() != db::EngineKind::PostgreSQL) return;
+    for (const Table& table : tables()) {
+        if (!u.connection().hasTable(table.name)) continue;
+        for (const Index& index : table.indexes) {
+            u.run(QStringLiteral("drop index if exists ") + indexName(table.name, index));
+            u.run(createIndex(table, index, false, db::EngineKind::PostgreSQL));
+        }
+    }
+}
+
 }  // namespace
 
 // The upgrade steps. To change the schema of the databases in use (a new index, a new column, another
@@ -294,6 +311,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {QStringLiteral("合同号按类别和日期计数，用过的合同号不再重复使用"), contractCounters},
         {QStringLiteral("管理员的口令只保存其散列值；登录失败的记录"), hashedPasswords},
         {QStringLiteral("操作日志：记录合同、金额和管理员表的每一次改动"), auditTrail},
+        {QStringLiteral("服务器数据库的索引按空值在前排序，列表不必读完所有的行"), serverIndexOrder},
     };
     return steps;
 }

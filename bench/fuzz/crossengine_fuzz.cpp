@@ -776,7 +776,13 @@ Agreement compare(const Outcome& a, const Outcome& b, bool approximate) {
         // over-long contract number in an UPDATE whose WHERE matches nothing); the embedded kind's guards see
         // only the rows written.
         const Outcome& other = a.failed ? b : a;
-        return other.rows.isEmpty() && other.changed == 0 ? Agreement::Explained : Agreement::Different;
+        if (other.rows.isEmpty() && other.changed == 0) return Agreement::Explained;
+        // Both kinds check a unique index row by row, each in the order it visits the rows: an UPDATE that
+        // moves unique values onto each other ("车牌号=车牌号 + ...") can pass on one and fail on the other.
+        const Outcome& refused = a.failed ? a : b;
+        return other.changed > 0 && refused.error.contains(QStringLiteral("不能存入重复的值"))
+                   ? Agreement::Explained
+                   : Agreement::Different;
     }
     if (a.rows == b.rows) return Agreement::Same;
     if (a.rows.size() != b.rows.size()) return Agreement::Different;
@@ -885,9 +891,20 @@ int main(int argc, char** argv) {
             const Statement st = next(random, all);
             const QString jet = st.text(jetText);
             const QString tsql = st.text(tsqlText);
+            // A write runs in a transaction on each kind, kept only where both agree, so that one difference
+            // is counted once instead of leaving the tables apart for every statement after it.
+            const bool write = !jet.startsWith(u("select"));
+            if (write) {
+                dbs.lite.beginTransaction();
+                dbs.server().beginTransaction();
+            }
             const Outcome lite = run(dbs.lite, jet);
             const Outcome server = run(dbs.server(), tsql);
             const Agreement agreement = compare(lite, server, st.approximate);
+            if (write) {
+                const bool keep = agreement == Agreement::Same && !lite.failed;
+                for (db::Connection* c : {&dbs.lite, &dbs.server()}) keep ? c->commit() : c->rollback();
+            }
             auto& counts = byForm[u(st.form)];
             ++statements;
             if (agreement == Agreement::Different || agreement == Agreement::Explained) {

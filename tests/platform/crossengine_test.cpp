@@ -497,6 +497,33 @@ TEST_F(CrossEngine, EdgeValuesFollowOneRuleOnBothKinds) {
               QStringList({u("1")}));
 }
 
+// Arithmetic on amounts is exact decimal arithmetic on both kinds: what is shown and stored is the decimal
+// the server computes, not the binary noise of floating point; an amount beyond what the embedded kind holds
+// exactly is refused on both. An expression of literals alone that cannot be computed is refused even where
+// no row reaches it, as the server computes it once before any row.
+TEST_F(CrossEngine, ArithmeticIsDecimalAndConstantsFailBeforeAnyRow) {
+    onBoth([](db::Connection& c, const Dialect&) {
+        c.execute(u("insert into 违章押金 (id,交纳金额) values (1,185185183390.02)"));
+        c.execute(u("insert into 额外收支 (id,金额) values (1,83.59)"));
+    });
+    EXPECT_EQ(both([](const Dialect& x) {
+                  return u("select ") + x.s(u("173.10234")) +
+                         u(" - 金额*2, 0.1+0.2, 123.4567*1.2345, 金额-83.58 from 额外收支");
+              }),
+              QStringList({u("5.92234|0.3|152.40729615|0.01")}));
+    both([](const Dialect&) { return u("update 违章押金 set 交纳金额=交纳金额*3"); });
+    EXPECT_EQ(both([](const Dialect&) { return u("select 交纳金额 from 违章押金"); }),
+              QStringList({u("555555550170.06")}));
+    const char* refused[] = {
+        "update 额外收支 set 金额=999999999999999-542.001",
+        "update 额外收支 set 金额=金额+999999999999000.0001",
+        "select count(*) from 额外收支 where 金额=5 and 金额=1e308*10-1e308*10",
+        "select avg(金额) from 额外收支 where 金额<0 and 金额>3/0",
+    };
+    for (const char* sql : refused) bothRefuse([sql](const Dialect&) { return u(sql); });
+    EXPECT_EQ(both([](const Dialect&) { return u("select 金额 from 额外收支"); }), QStringList({u("83.59")}));
+}
+
 class NestingTest : public EngineTest {};
 
 // A statement nested beyond reason is refused with an error, not a crash; a long flat one is the engine's

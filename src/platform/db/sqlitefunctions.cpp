@@ -208,9 +208,167 @@ void divide(sqlite3_context* ctx, sqlite3_value** argv, bool modulo) {
     sqlite3_result_double(ctx, r);
 }
 
-// ---- "+", "-" and "*" -----------------------------------------------------------------------------------
+using Wide = __int128;
+
+constexpr sqlite3_int64 kTenThousand = 10000;
+
+// The ten-thousandths d stands for, when it stands for a whole number of them.
+bool exactUnits(double d, sqlite3_int64* units) {
+    if (!(std::fabs(d) < kExactMoneyLimit)) return false;
+    const auto u = static_cast<sqlite3_int64>(std::llround(d * kTenThousand));
+    if (static_cast<double>(u) / kTenThousand != d) return false;
+    *units = u;
+    return true;
+}
+
+// ---- exact decimals -------------------------------------------------------------------------------------
 
 enum class Op { Add, Subtract, Multiply };
+
+// A decimal as digits × 10^exponent.
+struct Decimal {
+    Wide digits = 0;
+    int exponent = 0;
+};
+
+// The decimal a finite double stands for: the whole ten-thousandths of an amount where it is one (the fast
+// common case), otherwise the shortest text that reads back as d.
+Decimal decimalOf(double d) {
+    sqlite3_int64 units = 0;
+    if (exactUnits(d, &units)) return {units, -4};
+    char buf[48];
+    const auto result = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    Decimal out;
+    bool negative = false;
+    const char* p = buf;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    bool afterPoint = false;
+    for (; p < result.ptr && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        out.digits = out.digits * 10 + (*p - '0');
+        if (afterPoint) --out.exponent;
+    }
+    int power = 0;
+    if (p < result.ptr) {
+        ++p;
+        if (*p == '+') ++p;
+        std::from_chars(p, result.ptr, power);
+    }
+    out.exponent += power;
+    if (negative) out.digits = -out.digits;
+    return out;
+}
+
+// The double nearest to a decimal (one rounding); false beyond the double's range.
+bool nearestDouble(const Decimal& x, double* d) {
+    constexpr Wide kExact = Wide(1) << 53;
+    // Both the digits and a power of ten up to 10^22 are exact doubles: one division or product rounds once.
+    if (x.digits > -kExact && x.digits < kExact && x.exponent >= -22 && x.exponent <= 22) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double digits = static_cast<double>(x.digits);
+        *d = x.exponent < 0 ? digits / kPowers[-x.exponent] : digits * kPowers[x.exponent];
+        return true;
+    }
+    char buf[64];
+    int pos = 0;
+    unsigned __int128 magnitude =
+        x.digits < 0 ? -static_cast<unsigned __int128>(x.digits) : static_cast<unsigned __int128>(x.digits);
+    char digits[48];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (x.digits < 0) buf[pos++] = '-';
+    while (n > 0) buf[pos++] = digits[--n];
+    buf[pos++] = 'e';
+    const auto end = std::to_chars(buf + pos, buf + sizeof buf, x.exponent).ptr;
+    return std::from_chars(buf, end, *d).ec == std::errc();
+}
+
+// The decimal rounded to ten-thousandths (half away from zero), as their count; false where it does not fit.
+bool tenThousandths(Decimal x, Wide* units) {
+    constexpr Wide kLimit = Wide(1) << 120;
+    Wide v = x.digits;
+    for (; x.exponent > -4; --x.exponent) {
+        if (v > kLimit / 10 || v < -kLimit / 10) return false;
+        v *= 10;
+    }
+    if (x.exponent < -4) {
+        if (x.exponent < -40) {
+            *units = 0;
+            return true;
+        }
+        Wide scale = 1;
+        for (int k = x.exponent; k < -4; ++k) scale *= 10;
+        const Wide rest = v % scale;
+        v /= scale;
+        if (2 * (rest < 0 ? -rest : rest) >= scale) v += x.digits < 0 ? -1 : 1;
+    }
+    *units = v;
+    return true;
+}
+
+// Significant digits of an amount of ten-thousandths (its trailing zeros do not count).
+int digitsOf(Wide units) {
+    if (units < 0) units = -units;
+    while (units != 0 && units % 10 == 0) units /= 10;
+    int n = 0;
+    for (; units != 0; units /= 10) ++n;
+    return n;
+}
+
+// The double nearest to units ten-thousandths.
+double unitsToDouble(Wide units) {
+    double d = 0;
+    nearestDouble({units, -4}, &d);
+    return d;
+}
+
+// a + b, a - b or a * b of the decimals two doubles stand for, computed exactly and then rounded once, as
+// the server computes its decimals (173.10234 - 167.18 is 5.92234, not 5.92233999999999, and
+// 185185183390.02 * 3 is 555555550170.06). False where the exact result would not fit 38 digits (operands
+// far apart in magnitude, or not amounts at all); the caller then keeps the floating-point result.
+bool exactResult(Op op, double a, double b, double* r) {
+    Decimal x = decimalOf(a), y = decimalOf(b);
+    Decimal z;
+    if (op == Op::Multiply) {
+        z = {x.digits * y.digits, x.exponent + y.exponent};
+    } else {
+        if (op == Op::Subtract) y.digits = -y.digits;
+        if (x.exponent < y.exponent) std::swap(x, y);
+        const int shift = x.exponent - y.exponent;
+        if (shift > 18) return false;
+        for (int k = 0; k < shift; ++k) x.digits *= 10;
+        z = {x.digits + y.digits, y.exponent};
+    }
+    double exact = 0;
+    if (!nearestDouble(z, &exact) || !std::isfinite(exact)) return false;
+    // An amount of more than 15 significant digits (to ten-thousandths) is refused when stored, here as on
+    // the server. From about 10^14 the nearest double can read as an amount of 15 digits (999999999999456.999
+    // reads as 999999999999457): its neighbour on the exact value's side is taken instead, which the value
+    // guards see as inexact and refuse, as the server refuses the exact value.
+    Wide units = 0, shown = 0;
+    if (std::fabs(exact) >= kExactMoneyLimit && significantDigits(exact) <= kExactDigits &&
+        tenThousandths(z, &units) && digitsOf(units) > kExactDigits &&
+        tenThousandths(decimalOf(exact), &shown) && units != shown) {
+        const double beside = std::nextafter(exact, units > shown ? std::numeric_limits<double>::infinity()
+                                                                  : -std::numeric_limits<double>::infinity());
+        if (std::isfinite(beside)) exact = beside;
+    }
+    *r = exact;
+    return true;
+}
+
+// ---- "+", "-" and "*" -----------------------------------------------------------------------------------
 
 // A text literal taken as a number where the other operand is one, as the server takes an untyped literal:
 // an integer where the other is an integer, a decimal where it is a REAL. Blanks around it are allowed.
@@ -290,11 +448,12 @@ void arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (overflow) return fail(ctx, QStringLiteral("整数超出范围"));
         return sqlite3_result_int64(ctx, r);
     }
-    const double r = op == Op::Add        ? reals[0] + reals[1]
-                     : op == Op::Subtract ? reals[0] - reals[1]
-                                          : reals[0] * reals[1];
+    double r = op == Op::Add        ? reals[0] + reals[1]
+               : op == Op::Subtract ? reals[0] - reals[1]
+                                    : reals[0] * reals[1];
     if (!std::isfinite(r)) return fail(ctx, QStringLiteral("数值超出范围"));
-    sqlite3_result_double(ctx, r);
+    exactResult(op, reals[0], reals[1], &r);
+    sqlite3_result_double(ctx, r == 0 ? 0.0 : r);
 }
 
 const Op kAdd = Op::Add;
@@ -310,42 +469,6 @@ void moduloFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // ---- exact sums --------------------------------------------------------------------------------------
-
-using Wide = __int128;
-
-constexpr sqlite3_int64 kTenThousand = 10000;
-
-// The ten-thousandths d stands for, when it stands for a whole number of them.
-bool exactUnits(double d, sqlite3_int64* units) {
-    if (!(std::fabs(d) < kExactMoneyLimit)) return false;
-    const auto u = static_cast<sqlite3_int64>(std::llround(d * kTenThousand));
-    if (static_cast<double>(u) / kTenThousand != d) return false;
-    *units = u;
-    return true;
-}
-
-// The double nearest to units ten-thousandths.
-double unitsToDouble(Wide units) {
-    constexpr Wide kExact = Wide(1) << 53;
-    if (units > -kExact && units < kExact) return static_cast<double>(units) / kTenThousand;
-    // Beyond 2^53 the decimal text is read, which rounds once.
-    const bool negative = units < 0;
-    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(units) : units;
-    char buf[64];
-    int pos = sizeof buf;
-    buf[--pos] = '\0';
-    for (int i = 0; i < 4; ++i) {
-        buf[--pos] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-        magnitude /= 10;
-    }
-    buf[--pos] = '.';
-    do {
-        buf[--pos] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) buf[--pos] = '-';
-    return std::strtod(buf + pos, nullptr);
-}
 
 struct SumState {
     Wide integers;        // sum of the INTEGER values
@@ -500,8 +623,7 @@ int installSqliteFunctions(sqlite3* handle, const SessionValues* values) {
         {"kt_real", 1, realFunction, nullptr},   {"kt_text", 2, textFunction, nullptr},
         {"kt_div", 2, divideFunction, nullptr},  {"kt_mod", 2, moduloFunction, nullptr},
         {"kt_add", 3, arithmetic, &kAdd},        {"kt_sub", 3, arithmetic, &kSubtract},
-        {"kt_mul", 2, arithmetic, &kMultiply},
-        {"kt_sha256", 1, sha256Function, nullptr},
+        {"kt_mul", 2, arithmetic, &kMultiply},   {"kt_sha256", 1, sha256Function, nullptr},
     };
     for (const Scalar& f : scalars) {
         const int rc =
@@ -522,6 +644,31 @@ int installSqliteFunctions(sqlite3* handle, const SessionValues* values) {
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;
+}
+
+QString constantExpressionError(const QString& expression) {
+    struct Engine {
+        sqlite3* handle = nullptr;
+        Engine() {
+            if (sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
+                SQLITE_OK)
+                return;
+            installSqliteFunctions(handle);
+        }
+        ~Engine() { sqlite3_close(handle); }
+    };
+    thread_local Engine engine;
+    if (!engine.handle) return QString();
+    const QByteArray sql = "select " + expression.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(engine.handle, sql.constData(), static_cast<int>(sql.size()), &statement,
+                           nullptr) != SQLITE_OK)
+        return QString();  // not an expression the engine takes alone: the statement itself will say so
+    const int rc = sqlite3_step(statement);
+    const QString error =
+        rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(engine.handle));
+    sqlite3_finalize(statement);
+    return error;
 }
 
 }  // namespace db

@@ -32,6 +32,7 @@
 // Each refusal is an error of the statement, so a guard refuses the whole INSERT or UPDATE.
 
 #include <QByteArray>
+#include <QString>
 #include <map>
 
 struct sqlite3;
@@ -44,5 +45,9 @@ using SessionValues = std::map<QByteArray, QByteArray>;
 // Returns SQLITE_OK, or the engine's error code. kt_session reads values, which must outlive the handle;
 // without them every session value is ''.
 int installSqliteFunctions(sqlite3* handle, const SessionValues* values = nullptr);
+
+// Computes an expression of number literals and the kt_* arithmetic alone, as the translator writes it, on a
+// private in-memory engine; returns the error the engine gives for it, or an empty text.
+QString constantExpressionError(const QString& expression);
 
 }  // namespace db

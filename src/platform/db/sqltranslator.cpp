@@ -1,5 +1,6 @@
 #include "sqltranslator.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "dberror.h"
+#include "sqlitefunctions.h"
 
 // One pass of a tokenizer over the statement's characters into token spans, then a recursive writer over
 // the spans that rewrites the dialect's functions with their parenthesised arguments. Nothing is copied
@@ -1035,6 +1037,7 @@ class Translator {
         const int j = operandEnd(op + 1, end);
         emitRange(op + 1, j, true);
         out_ += QLatin1Char(')');
+        refuseFailingConstant(term_.start);
         return j;
     }
 
@@ -1075,9 +1078,23 @@ class Translator {
         out_ += QLatin1Char(',');
         out_ += QChar(u'0' + (leftLiteral ? 1 : 0) + (rightLiteral ? 2 : 0));
         out_ += QLatin1Char(')');
+        refuseFailingConstant(term_.sumStart);
         term_.literalEnd = -1;
         term_.open = true;
         return j;
+    }
+
+    // The server computes an expression of number literals alone once, before any row (1e308*10 is refused
+    // even where no row would reach it); the embedded engine computes it only where a row needs it. Such an
+    // expression is computed here once, so that both kinds refuse it alike.
+    void refuseFailingConstant(qsizetype start) const {
+        if (pg_) return;
+        static const QRegularExpression constant(
+            QStringLiteral("^(?:kt_(?:add|sub|mul|div|mod)\\(|[0-9.eE+\\-, ()])+$"));
+        const QString expression = out_.mid(start);
+        if (!constant.match(expression).hasMatch()) return;
+        const QString error = constantExpressionError(expression);
+        if (!error.isEmpty()) throw DbError(error, sql_);
     }
 
     void appendQuoted(const QString& value) {
