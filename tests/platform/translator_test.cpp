@@ -176,7 +176,8 @@ const TranslationCase kCases[] = {
     {"InstallmentUpdate", kLite,
      "update 车辆出租 set 实收金额=实收金额+300,分期结算=True,状态=\"部分结算\" where "
      "合同号=\"2008051000003\"",
-     "update 车辆出租 set 实收金额=kt_add(实收金额,300,0),分期结算=1,状态='部分结算' where 合同号='2008051000003'"},
+     "update 车辆出租 set 实收金额=kt_add(实收金额,300,0),分期结算=1,状态='部分结算' where "
+     "合同号='2008051000003'"},
     {"NegativeParenthesised", kPg, "update 车辆出租 set 实收金额=实收金额-(-5.0) where 合同号='x'",
      "update 车辆出租 set 实收金额=实收金额-(-5.0) where 合同号='x'"},
     {"MinusBlankMinus", kLite, "update 租赁排名 set 时长=时长- -3 where 记录日期=#2008-05-10#",
@@ -373,6 +374,33 @@ TEST_P(RefusesStatement, WithTheStatementAttached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RefusesStatement, ::testing::ValuesIn(kRefusals), refusalName);
+
+// The server's key index holds nulls last: an auto-numbered key alone, which is never null, is ordered
+// without a nulls clause so that the index serves the order; any other item, and a key in a joined statement
+// (an outer join gives null keys), sorts nulls first as the program's engines do.
+TEST(TranslatesOrdering, AnAutoNumberedKeyNeedsNoNullsClause) {
+    const db::ColumnTypeLookup columns = [](const QString& table,
+                                            const QString& column) -> std::optional<db::FieldType> {
+        if (table != u("加油登记") && table != u("车辆档案")) return std::nullopt;
+        if (column == u("登记编号") && table == u("加油登记")) return db::FieldType::AutoInc;
+        if (column == u("车牌号")) return db::FieldType::Text;
+        return std::nullopt;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"select * from [加油登记] order by [登记编号]", "select * from 加油登记 order by 登记编号"},
+        {"select * from 加油登记 order by 加油登记.登记编号 desc, 车牌号",
+         "select * from 加油登记 order by 加油登记.登记编号 desc, 车牌号 NULLS FIRST"},
+        {"select * from 加油登记 order by 车牌号, 登记编号",
+         "select * from 加油登记 order by 车牌号 NULLS FIRST, 登记编号"},
+        {"select * from 车辆档案 left join 加油登记 on 车辆档案.车牌号=加油登记.车牌号 order by 登记编号",
+         "select * from 车辆档案 left join 加油登记 on 车辆档案.车牌号=加油登记.车牌号 order by 登记编号 "
+         "NULLS "
+         "FIRST"},
+    };
+    for (const auto& [program, expected] : cases)
+        EXPECT_EQ(SqlTranslator::translate(u(program), kPg, columns).sql.toStdString(),
+                  std::string(expected));
+}
 
 // With the columns' types, a literal compared with a column or written into one is a value of the column's
 // kind: texts for dates are dates in the stored form, texts for numbers plain numbers; anything else, and

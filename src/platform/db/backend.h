@@ -219,6 +219,7 @@ struct Param {
 struct TableColumnInfo {
     QString name;  // as stored in the catalogue
     FieldType type = FieldType::Text;
+    bool unique = false;  // a unique index of this column alone (other than the key's)
 };
 
 struct TableInfo {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "backend.h"
@@ -756,9 +757,11 @@ bool Dataset::openWindow(const QString& engineSql) {
     Backend* backend = connection_->backend();
 
     // The keys of every table the rows come from make the order total, so that windows neither repeat nor
-    // skip a row of equal sort values. Where a table's key is not selected, every column decides last
-    // (rows equal in all of them look the same in any order). Rows of no table (sums, groups) are few and
-    // read whole.
+    // skip a row of equal sort values. Where a table's key is not selected, a selected column with a unique
+    // index of its own stands for it (a contract number joined to its installments); where there is none
+    // either, every column decides last (rows equal in all of them look the same in any order). Few order
+    // terms also keep the engines' planners on the index of the list's own order. Rows of no table (sums,
+    // groups) are few and read whole.
     ResultBuffer probe;
     try {
         backend->query(base + QStringLiteral(" limit 0"), {}, probe);
@@ -774,12 +777,22 @@ bool Dataset::openWindow(const QString& engineSql) {
         for (const QString& t : tables) seen = seen || t.compare(rc.baseTable, Qt::CaseInsensitive) == 0;
         if (seen) continue;
         tables << rc.baseTable;
-        const QString key = backend->tableInfo(rc.baseTable).key;
-        int ordinal = -1;
-        for (int c = 0; c < probe.columnCount() && ordinal < 0 && !key.isEmpty(); ++c)
-            if (probe.columns[c].baseTable.compare(rc.baseTable, Qt::CaseInsensitive) == 0 &&
-                probe.columns[c].baseColumn.compare(key, Qt::CaseInsensitive) == 0)
-                ordinal = c + 1;
+        const TableInfo& info = backend->tableInfo(rc.baseTable);
+        const auto selected = [&](const std::function<bool(const QString&)>& accepts) {
+            for (int c = 0; c < probe.columnCount(); ++c)
+                if (probe.columns[c].baseTable.compare(rc.baseTable, Qt::CaseInsensitive) == 0 &&
+                    accepts(probe.columns[c].baseColumn))
+                    return c + 1;
+            return -1;
+        };
+        int ordinal = info.key.isEmpty() ? -1 : selected([&](const QString& column) {
+            return column.compare(info.key, Qt::CaseInsensitive) == 0;
+        });
+        if (ordinal < 0)
+            ordinal = selected([&](const QString& column) {
+                const TableColumnInfo* c = info.column(column);
+                return c && c->unique;
+            });
         if (ordinal < 0)
             keyMissing = true;
         else

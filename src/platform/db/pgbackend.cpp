@@ -650,12 +650,15 @@ class PostgresBackend : public Backend {
         if (found != tablesByOid_.end()) return found->second;
         OidTable table;
         ResultPtr r = conn_.run(
-            QStringLiteral("select a.attnum, a.attname, t.typname, a.attidentity<>'', c.relname, "
-                           "exists(select 1 from pg_index i where i.indrelid=c.oid and i.indisprimary and "
-                           "a.attnum=any(i.indkey)) from pg_attribute a join pg_class c on c.oid=a.attrelid "
-                           "join pg_type t on t.oid=a.atttypid where a.attrelid=$1 and a.attnum>0 and not "
-                           "a.attisdropped "
-                           "order by a.attnum"),
+            QStringLiteral(
+                "select a.attnum, a.attname, t.typname, a.attidentity<>'', c.relname, "
+                "exists(select 1 from pg_index i where i.indrelid=c.oid and i.indisprimary and "
+                "a.attnum=any(i.indkey)), exists(select 1 from pg_index i where i.indrelid=c.oid and "
+                "i.indisunique and not i.indisprimary and i.indnatts=1 and i.indkey[0]=a.attnum "
+                "and i.indpred is null) from pg_attribute a join pg_class c on c.oid=a.attrelid "
+                "join pg_type t on t.oid=a.atttypid where a.attrelid=$1 and a.attnum>0 and not "
+                "a.attisdropped "
+                "order by a.attnum"),
             {textParam(QString::number(oid))}, PGRES_TUPLES_OK, PgConnection::Resend::IfLost);
         int keys = 0;
         for (int row = 0; row < PQntuples(r.get()); ++row) {
@@ -667,6 +670,7 @@ class PostgresBackend : public Backend {
                 ++keys;
                 table.info.key = column.name;
             }
+            column.unique = value(r, row, 6) == QLatin1String("t");
             table.info.name = value(r, row, 4);
             table.columnOfAttnum.insert(value(r, row, 0).toInt(),
                                         static_cast<int>(table.info.columns.size()));

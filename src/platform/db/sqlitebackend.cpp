@@ -254,6 +254,27 @@ class SqliteBackend : public Backend {
             info.columns.push_back(column);
         }
         if (keyColumns != 1) info.key.clear();
+        QStringList uniqueIndexes;
+        {
+            Statement list(handle_,
+                           QStringLiteral("pragma index_list(") + quoteName(table) + QLatin1Char(')'));
+            while (list.step())
+                if (sqlite3_column_int(list.get(), 2) != 0 && sqlite3_column_int(list.get(), 4) == 0)
+                    uniqueIndexes << QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
+        }
+        for (const QString& index : uniqueIndexes) {
+            Statement columns(handle_,
+                              QStringLiteral("pragma index_info(") + quoteName(index) + QLatin1Char(')'));
+            QStringList names;
+            while (columns.step())
+                names << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 2)));
+            if (names.size() != 1) continue;
+            for (TableColumnInfo& column : info.columns)
+                if (column.name.compare(names.front(), Qt::CaseInsensitive) == 0 && column.name != info.key)
+                    column.unique = true;
+        }
         return tables_.emplace(lookup, std::move(info)).first->second;
     }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "dberror.h"
 #include "sqlitefunctions.h"
@@ -527,15 +528,18 @@ class Translator {
 
     // The program's engines sort nulls below every value; PostgreSQL sorts them above. Each item of an
     // ORDER BY gets NULLS FIRST (ascending) or NULLS LAST (descending) on PostgreSQL, unless it says itself.
+    // An item that is an auto-numbered key alone (of a statement without joins) gets nothing: the key is
+    // never null, and the server's key index (which holds nulls last) then serves the order.
     struct Ordering {
         bool active = false;      // inside the ORDER BY list of this range
         bool descending = false;  // the current item
         bool stated = false;      // the current item names its nulls
+        qsizetype itemStart = 0;  // where the current item begins in the output
     };
 
     void noteOrdering(int i, Ordering* order) const {
         if (is(i, "by") && i > 0 && is(i - 1, "order")) {
-            *order = Ordering{true, false, false};
+            *order = Ordering{true, false, false, out_.size() + 1 + toks_[i].len};  // after " by"
         } else if (order->active) {
             if (is(i, "desc")) order->descending = true;
             if (is(i, "asc")) order->descending = false;
@@ -545,8 +549,42 @@ class Translator {
 
     void endOrderItem(Ordering* order) {
         if (!order->active) return;
-        if (!order->stated) appendLatin1(order->descending ? " NULLS LAST" : " NULLS FIRST");
+        if (!order->stated && !isAutoKey(out_.mid(order->itemStart)))
+            appendLatin1(order->descending ? " NULLS LAST" : " NULLS FIRST");
         order->descending = order->stated = false;
+        order->itemStart = out_.size() + 1;  // after the comma that ends it
+    }
+
+    // An ORDER BY item (as written out) that is one auto-numbered column of the statement's tables.
+    bool isAutoKey(QString item) const {
+        // An outer join gives nulls for the keys of its rows without a partner.
+        if (!lookup_ || sql_.contains(QLatin1String(" join "), Qt::CaseInsensitive)) return false;
+        item = item.trimmed();
+        for (const char* direction : {" asc", " desc"})
+            if (item.endsWith(QLatin1String(direction), Qt::CaseInsensitive))
+                item.chop(static_cast<qsizetype>(std::strlen(direction)));
+        QStringList parts = item.trimmed().split(QLatin1Char('.'));
+        if (parts.size() > 2) return false;
+        for (QString& part : parts) {
+            if (part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"')) && part.size() > 2)
+                part = part.mid(1, part.size() - 2);
+            if (part.isEmpty() || part.contains(QLatin1Char('"')) || part.contains(QLatin1Char(' ')) ||
+                part.contains(QLatin1Char('(')))
+                return false;
+        }
+        const auto autoIn = [&](const QString& table) {
+            const auto type = lookup_(table, parts.back());
+            return type && *type == FieldType::AutoInc;
+        };
+        if (parts.size() == 2) return autoIn(parts.front());
+        int found = 0;
+        for (const QString& t : tables_) {
+            if (lookup_(t, parts.back())) {
+                if (!autoIn(t)) return false;
+                ++found;
+            }
+        }
+        return found == 1;
     }
 
     // Words that are not operands: after one of them a new term begins. ("and (", "in (" are keywords;
