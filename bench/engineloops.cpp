@@ -66,13 +66,17 @@ void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString
 namespace {
 
 void runRounds(benchmark::State& state, db::EngineKind engine,
-               const std::vector<std::vector<QByteArray>>& sql) {
-    largeDatabase(engine);
-    const QByteArray target = largeDatabaseNativeTarget(engine).toUtf8();
+               const std::vector<std::vector<QByteArray>>& sql, const QByteArray& target,
+               const std::function<void()>& prepare = {}) {
     int rows = 0;
     size_t next = 0;
     auto run = [&](auto step, auto handle) {
         for (auto _ : state) {
+            if (prepare) {
+                state.PauseTiming();
+                prepare();
+                state.ResumeTiming();
+            }
             rows = 0;
             for (const QByteArray& statement : sql[next]) rows += step(handle, statement);
             next = (next + 1) % sql.size();
@@ -80,7 +84,9 @@ void runRounds(benchmark::State& state, db::EngineKind engine,
     };
     if (engine == db::EngineKind::SQLite) {
         sqlite3* handle = nullptr;
-        sqlite3_open_v2(target.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(target.constData(), &handle, prepare ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                        nullptr);
+        sqlite3_busy_timeout(handle, 30000);
         run(stepSqlite, handle);
         sqlite3_close(handle);
     } else {
@@ -91,20 +97,35 @@ void runRounds(benchmark::State& state, db::EngineKind engine,
     state.counters["rows"] = rows;
 }
 
-}  // namespace
-
-void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds) {
+std::vector<std::vector<QByteArray>> translated(db::EngineKind engine,
+                                                const std::vector<QStringList>& rounds) {
     std::vector<std::vector<QByteArray>> sql;
     for (const QStringList& round : rounds) {
         sql.emplace_back();
         for (const QString& statement : round)
             sql.back().push_back(db::SqlTranslator::translate(statement, engine).sql.toUtf8());
     }
-    runRounds(state, engine, sql);
+    return sql;
+}
+
+QByteArray largeTarget(db::EngineKind engine) {
+    largeDatabase(engine);
+    return largeDatabaseNativeTarget(engine).toUtf8();
+}
+
+}  // namespace
+
+void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds) {
+    runRounds(state, engine, translated(engine, rounds), largeTarget(engine));
+}
+
+void runEngineRoundsOn(benchmark::State& state, db::EngineKind engine, const QString& nativeTarget,
+                       const std::vector<QStringList>& rounds, const std::function<void()>& prepare) {
+    runRounds(state, engine, translated(engine, rounds), nativeTarget.toUtf8(), prepare);
 }
 
 void runNativeLoop(benchmark::State& state, db::EngineKind engine, const QStringList& engineSqls) {
     std::vector<QByteArray> round;
     for (const QString& statement : engineSqls) round.push_back(statement.toUtf8());
-    runRounds(state, engine, {round});
+    runRounds(state, engine, {round}, largeTarget(engine));
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "platform/db/fieldtype.h"
@@ -18,3 +19,7 @@ void runEngineLoop(benchmark::State& state, db::EngineKind engine, const QString
 // The same for statements already in the engine's own text (as the layer ran them).
 void runNativeLoop(benchmark::State& state, db::EngineKind engine, const QStringList& engineSqls);
 void runEngineRounds(benchmark::State& state, db::EngineKind engine, const std::vector<QStringList>& rounds);
+// The same on another database (its native target: the file, or a libpq conninfo; opened for writing),
+// with prepare run before each iteration outside the timing (the next round's state, through the layer).
+void runEngineRoundsOn(benchmark::State& state, db::EngineKind engine, const QString& nativeTarget,
+                       const std::vector<QStringList>& rounds, const std::function<void()>& prepare);

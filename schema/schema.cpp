@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "audit.h"
+#include "journal.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
@@ -122,9 +123,10 @@ struct Guards {
     QStringList mendings;  // "c=<guard of c>" for the columns a guard may change
 };
 
-// The audit trail refuses every update: its guards only refuse, and its triggers write the stored forms.
+// The audit trail and the cash journal refuse every update: their guards only refuse, and its triggers write
+// the stored forms.
 bool appendOnly(const Table& table) {
-    return table.name == QString::fromUtf8(db::storage::kAuditTable);
+    return table.name == QString::fromUtf8(db::storage::kAuditTable) || table.name == journalTable();
 }
 
 Guards guardsOf(const Table& table) {
@@ -229,7 +231,7 @@ QStringList createStatements(db::EngineKind engine) {
     // The server's checks are part of its domains and tables.
     for (const SchemaObject& object : generatedObjects(engine))
         if (object.kind != SchemaObject::Kind::Constraint) statements << object.create;
-    statements << initialLookupStatements();
+    statements << initialLookupStatements() << initialPaymentMethodStatements();
     // A new database is made at the program's schema version.
     statements << versionTableStatements();
     return statements;
@@ -261,6 +263,7 @@ std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
                                        QStringLiteral(" check (") + check + u')'});
             }
         for (SchemaObject& object : auditObjects(engine)) objects.push_back(std::move(object));
+        for (SchemaObject& object : journalObjects(engine)) objects.push_back(std::move(object));
         return objects;
     }
     for (const Table& table : tables()) {
@@ -281,6 +284,7 @@ std::vector<SchemaObject> generatedObjects(db::EngineKind engine) {
                                QStringLiteral(" on ") + table.name + when + body});
     }
     for (SchemaObject& object : auditObjects(engine)) objects.push_back(std::move(object));
+    for (SchemaObject& object : journalObjects(engine)) objects.push_back(std::move(object));
     return objects;
 }
 

@@ -245,6 +245,23 @@ std::vector<Table> build() {
                        memo("备注"), text("涉及车辆")},
                       {index({"日期"}), index({"涉及车辆"})}));
     t.push_back(table("收支预制", {text("收支备注信息")}));
+    // The cash journal (journal.h): every amount that changes hands, in (+) or out (-), one row per payment
+    // method, in the shift of the workstation that took it. 序号 numbers the rows without gaps in the order
+    // they were stored; 冲销 is the 序号 of the row a reversal takes back; 来源 names the record the money
+    // belongs to (an installment, a violation deposit) where a rental has more than one.
+    t.push_back(
+        table("班次",
+              {autoKey("ID"), text("工作站"), text("开班操作员"), dateTime("开班时间"), money("备用金"),
+               text("交班操作员"), dateTime("交班时间"), money("应有现金"), money("实点现金"), memo("备注")},
+              {index({"工作站", "交班时间"}), index({"开班时间"})}));
+    t.push_back(table("收款流水",
+                      {autoKey("ID"), integer("序号"), dateTime("时间"), text("操作员"), text("工作站"),
+                       text("类别"), text("合同号"), text("客户"), money("金额"), text("付款方式"),
+                       memo("备注"), integer("班次"), integer("冲销"), text("来源")},
+                      {uniqueIndex({"序号"}), index({"班次"}), index({"时间"}), index({"合同号"}),
+                       index({"冲销"}), index({"来源"})}));
+    t.push_back(table("付款方式", {autoKey("ID"), text("方式")}));
+
     t.push_back(table("违章", {text("违章")}));
 
     // Kept only so that the system initialisation, which empties them, runs to its end.

@@ -7,6 +7,7 @@
 #include "platform/db/backend.h"
 
 #include "audit.h"
+#include "journal.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -267,6 +268,17 @@ void auditTrail(Upgrade& u) {
     for (const QString& statement : createTableStatements(auditTable(), u.engine())) u.run(statement);
 }
 
+// The cash journal, the shifts it is kept in and the payment methods. The journal starts empty at the
+// upgrade: the money taken before it has no rows.
+void cashJournal(Upgrade& u) {
+    for (const QString& table : {shiftTable(), journalTable(), paymentMethodTable()}) {
+        if (u.connection().hasTable(table)) continue;
+        for (const QString& statement : createTableStatements(table, u.engine())) u.run(statement);
+        if (table == paymentMethodTable())
+            for (const QString& statement : initialPaymentMethodStatements()) u.run(statement);
+    }
+}
+
 void writeVersion(db::Connection& connection, int version) {
     if (!connection.hasTable(kVersionTable)) {
         for (const QString& statement : versionTableStatements()) connection.executeNative(statement);
@@ -312,6 +324,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {QStringLiteral("管理员的口令只保存其散列值；登录失败的记录"), hashedPasswords},
         {QStringLiteral("操作日志：记录合同、金额和管理员表的每一次改动"), auditTrail},
         {QStringLiteral("服务器数据库的索引按空值在前排序，列表不必读完所有的行"), serverIndexOrder},
+        {QStringLiteral("收款流水、班次和付款方式"), cashJournal},
     };
     return steps;
 }
@@ -321,6 +334,7 @@ QStringList tablesMadeByUpgrades() {
     for (const char* name : {"随车附件", "车辆交验单", "车辆损伤", "交验损伤", "交验照片"})
         made << QString::fromUtf8(name);
     made << QString::fromUtf8(kContractCounterTable) << QStringLiteral("登录失败");
+    made << shiftTable() << journalTable() << paymentMethodTable();
     return made;
 }
 

@@ -109,6 +109,7 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(screen("租赁到期", "Tfrmoutlimit", "租赁到期"));
     c.push_back(screen("违章押金", "Tfrm_MPF", "违章押金管理"));
     c.push_back(screen("额外收支", "Tfrmothermoneylist", "额外收支记录"));
+    c.push_back(screen("开班交班", "Tfrmshift", "开班交班"));
 
     underRight(c, from, "租车管理");
     from = c.size();
@@ -142,6 +143,7 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(period("本月账目", "Tfrmaccount", "本月账目"));
     c.push_back(period("历史账目", "Tfrmaccount", "历史账目"));
     c.push_back(screen("车辆消耗", "Tfrmcarcost", "车辆消耗统计"));
+    c.push_back(screen("营业日报", "Tfrmdayreport", "营业日报"));
 
     underRight(c, from, "账目统计");
     from = c.size();

@@ -249,7 +249,7 @@ void TfrmMain::buildMenus() {
           QStringLiteral("车辆日程表"), QString(), QStringLiteral("车辆预租"), QStringLiteral("车辆出租"),
           QStringLiteral("车辆续租"), QStringLiteral("还车结算"), QStringLiteral("分期结算"),
           QStringLiteral("挂帐结算"), QStringLiteral("预租取消"), QString(), QStringLiteral("租赁到期"),
-          QStringLiteral("违章押金"), QStringLiteral("额外收支")});
+          QStringLiteral("违章押金"), QStringLiteral("额外收支"), QString(), QStringLiteral("开班交班")});
     fill(MainMenu1->addMenu(QStringLiteral("系统查询")),
          {QStringLiteral("预租明细查询"), QStringLiteral("预租撤消查询"), QStringLiteral("租出明细查询"),
           QStringLiteral("租赁到期查询"), QStringLiteral("违章押金查询"), QString(),
@@ -258,7 +258,7 @@ void TfrmMain::buildMenus() {
           QString(), QStringLiteral("额外收支查询")});
     fill(MainMenu1->addMenu(QStringLiteral("账目统计")),
          {QStringLiteral("今日账目"), QStringLiteral("本周账目"), QStringLiteral("本月账目"),
-          QStringLiteral("历史账目"), QString(), QStringLiteral("车辆消耗")});
+          QStringLiteral("历史账目"), QString(), QStringLiteral("车辆消耗"), QStringLiteral("营业日报")});
     fill(MainMenu1->addMenu(QStringLiteral("排名统计")),
          {QStringLiteral("本周车辆出租排名"), QStringLiteral("本月车辆出租排名"),
           QStringLiteral("历史车辆出租排名"), QString(), QStringLiteral("本周会员租赁排名"),

@@ -31,6 +31,7 @@ constexpr ListText kListTexts[Tfrmcarcolor::kLists] = {
     {"颜色", "车辆颜色", "颜色"},
     {"燃油", "车辆燃油", "燃油"},
     {"随车附件", "随车附件", "附件"},
+    {"付款方式", "付款方式", "方式"},
 };
 
 }  // namespace

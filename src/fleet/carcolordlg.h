@@ -36,7 +36,7 @@ class Tfrmcarcolor : public QDialog {
         QLineEdit* edit = nullptr;           // DBEdit1..4
         ui::Grid* grid = nullptr;            // cxGrid1..4
     };
-    static constexpr int kLists = 5;
+    static constexpr int kLists = 6;
 
     QTabWidget* PageControl1;
     QPushButton* ToolButton1;  // "添加"

@@ -23,6 +23,7 @@
 #include "platform/db/dberror.h"
 #include "rental/rentalrecords.h"
 #include "rental/screenparts.h"
+#include "rental/tenderbox.h"
 
 const QString Tfrm_dealPF::kEditReasons = QStringLiteral("编辑原因");
 const QString Tfrm_dealPF::kAlreadyProcessed = QStringLiteral("当前违章押金记录已处理!");
@@ -77,6 +78,8 @@ Tfrm_dealPF::Tfrm_dealPF(Session& session, QWidget* parent) : QDialog(parent), s
     kindLayout->addWidget(RadioButton1);
     kindLayout->addWidget(RadioButton2);
     outer->addWidget(kind);
+    tenderBox = new TenderBox(session_, this);
+    outer->addWidget(tenderBox);
 
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
@@ -257,6 +260,9 @@ void Tfrm_dealPF::BitBtn1Click() {
             return;
         }
     }
+    if (!tenderBox->read(money::depositOutcome(processing.handling, paid_, processing.deduction).returned,
+                         &processing.tender))
+        return;
     bool refused = false;
     if (!money::runGuarded(session_, [&] {
             try {

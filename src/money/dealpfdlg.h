@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Session;
+class TenderBox;
 
 // "违章押金处理": refunds ("返还") or deducts from ("扣除") a violation deposit still held. The deposit is
 // loaded by its contract; the update addresses that deposit row by its key and applies only while it is
@@ -35,6 +36,7 @@ class Tfrm_dealPF : public QDialog {
     QLineEdit* nameEdit;         // 姓名:
     QLineEdit* sexEdit;          // 性别:
     QLineEdit* typeEdit;         // 类型:
+    TenderBox* tenderBox;        // how what goes back is paid
     QLineEdit* amountEdit;       // 处理金额:
     QComboBox* ComboBox2;        // 扣除原因:
     QRadioButton* RadioButton1;  // 返还

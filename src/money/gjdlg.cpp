@@ -23,6 +23,7 @@
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
+#include "rental/tenderbox.h"
 
 using db::Money;
 
@@ -76,6 +77,8 @@ Tfrmgj::Tfrmgj(Session& session, QWidget* parent) : QDialog(parent), session_(se
     remarkEdit = new QPlainTextEdit(amounts);
     remarkEdit->setMaximumHeight(60);
     grid->addWidget(remarkEdit, 1, 1, 1, 7);
+    tenderBox = new TenderBox(session_, amounts);
+    grid->addWidget(tenderBox, 2, 0, 1, 8);
     outer->addWidget(amounts);
 
     BitBtn1 = new QPushButton(QStringLiteral("挂帐结算"), this);
@@ -109,6 +112,7 @@ void Tfrmgj::unload() {
     contract_ = QStringLiteral("NO");
     contractLabel->setText(contract_);
     received_.reset();
+    tenderBox->reset();
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);
 }
@@ -180,6 +184,7 @@ void Tfrmgj::BitBtn1Click() {
     draft.plateText = plates_;
     draft.receivedBefore = *received_;
     draft.remark = remarkEdit->toPlainText();
+    if (!tenderBox->read(draft.received - draft.receivedBefore, &draft.tender)) return;
     const money::OnAccountOutcome outcome = money::settleOnAccount(session_, draft);
     if (!outcome.stored) {
         if (outcome.amountRefused) {

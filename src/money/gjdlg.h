@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class Session;
+class TenderBox;
 
 namespace money {
 class CustomerInfoBox;
@@ -40,6 +41,7 @@ class Tfrmgj : public QDialog {
     QLineEdit* writeOffEdit;   // 抹零金额
     QLineEdit* receivedEdit;   // 实收金额
     QPlainTextEdit* remarkEdit;
+    TenderBox* tenderBox;  // how the money handed over now is paid
     QPushButton* BitBtn1;  // 挂帐结算
     QPushButton* BitBtn2;  // 打印单据
     QPushButton* BitBtn3;  // 退出

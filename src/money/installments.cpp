@@ -62,11 +62,19 @@ Installments::Figures Installments::figuresOf(const QString& contract) {
     return f;
 }
 
-void Installments::insertRow(const QString& contract, const QDate& day, db::Money amount) {
+QString installmentSource(qint64 id) {
+    return QStringLiteral("分期结算#") + QString::number(id);
+}
+
+qint64 Installments::insertRow(const QString& contract, const QDate& day, db::Money amount) {
     session_.connection().execute(
         QStringLiteral("insert into 分期结算 (关联合同,结算日期,结算金额) values (") +
         sqlString(session_, contract) + QStringLiteral(",") + sqlDate(session_, day) + QStringLiteral(",") +
         sqlAmount(amount) + QStringLiteral(")"));
+    db::Dataset made(&session_.connection());
+    made.open(QStringLiteral("select max(id) from 分期结算 where 关联合同=") + sqlString(session_, contract));
+    made.first();
+    return made.field(0).asInteger();
 }
 
 db::Money Installments::receivedOf(const QString& contract) {
@@ -81,7 +89,9 @@ InstallmentPaid Installments::pay(const InstallmentDraft& draft) {
     checkEntry(draft.day, draft.amount);
     db::Transaction transaction(session_.connection());
     // The money taken: one installment row, and the rental's amount received raised by it.
-    insertRow(draft.contract, draft.day, draft.amount);
+    const qint64 id = insertRow(draft.contract, draft.day, draft.amount);
+    rental::CashJournal(session_).record({rental::journal::kInstallment, draft.contract, QString(),
+                                          draft.amount, draft.tender, QString(), installmentSource(id)});
     rental::RentalStates(session_).move(
         draft.contract, rental::RentalEvent::Installment,
         QStringLiteral("[实收金额]=") + session_.bast().NullNumber(QStringLiteral("[实收金额]")) +
@@ -118,6 +128,8 @@ std::optional<InstallmentChanged> Installments::remove(qint64 id) {
     // The money given back: the deleted amount off the rental's amount received.
     connection.execute(QStringLiteral("update 车辆出租 set 实收金额=实收金额-") + sqlAmount(row->amount) +
                        QStringLiteral(" where 合同号=") + sqlString(session_, row->contract));
+    rental::CashJournal(session_).reverse(QString(), installmentSource(id), {},
+                                          QStringLiteral("删除分期结算"));
     InstallmentChanged removed{row->contract, row->amount, receivedOf(row->contract)};
     transaction.commit();
     return removed;
@@ -133,6 +145,14 @@ std::optional<InstallmentChanged> Installments::change(qint64 id, const QDate& d
     connection.execute(QStringLiteral("update 分期结算 set 结算日期=") + sqlDate(session_, day) +
                        QStringLiteral(",结算金额=") + sqlAmount(amount) + QStringLiteral(" where id=") +
                        QString::number(id));
+    {
+        rental::CashJournal journal(session_);
+        const auto parts = journal.partsOf(installmentSource(id));
+        const rental::Tender tender{parts.empty() ? rental::kCash : parts.front().first, {}, {}};
+        journal.reverse(QString(), installmentSource(id), {}, QStringLiteral("修改分期结算"));
+        journal.record({rental::journal::kInstallment, row->contract, QString(), amount, tender,
+                        QStringLiteral("修改分期结算"), installmentSource(id)});
+    }
     db::Money total;
     {
         db::Dataset sum(&connection);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/money.h"
+#include "rental/cashjournal.h"
 
 class Session;
 
@@ -28,7 +29,11 @@ struct InstallmentDraft {
     QString contract;
     QDate day;         // 结算日期
     db::Money amount;  // 本次结算, greater than 0
+    rental::Tender tender = {};
 };
+
+// The journal's name of the installment with the key ("分期结算#12"): its money's record.
+QString installmentSource(qint64 id);
 
 // A payment as it was stored.
 struct InstallmentPaid {
@@ -57,8 +62,8 @@ class Installments {
     // Number and sum of the rental's installments (0 and 0 when it has none). Throws db::DbError.
     Figures figuresOf(const QString& contract);
 
-    // The installment row alone, inside the caller's transaction.
-    void insertRow(const QString& contract, const QDate& day, db::Money amount);
+    // The installment row alone, inside the caller's transaction; returns its key.
+    qint64 insertRow(const QString& contract, const QDate& day, db::Money amount);
 
     // A payment: the row, and the rental's 实收金额 raised, 分期结算 set and its state moved (a rental on
     // account stays on account). Refused (rental::Refusal) for an amount not above 0 or no date; throws
@@ -67,11 +72,13 @@ class Installments {
     InstallmentPaid pay(const InstallmentDraft& draft);
 
     // Deletes the installment with the key and takes its stored amount off its rental's 实收金额, whatever
-    // the rental's state. nullopt when there is no such installment (nothing changed).
+    // the rental's state; the cash journal gets the reversal of the money it took. nullopt when there is no
+    // such installment (nothing changed).
     std::optional<InstallmentChanged> remove(qint64 id);
 
     // Changes date and amount of the installment with the key and sets its rental's 实收金额 to the sum of
-    // the rental's installments. nullopt when there is no such installment; refused as pay() is for the
+    // the rental's installments; the cash journal reverses the money it took and takes the new amount by
+    // the method of the first. nullopt when there is no such installment; refused as pay() is for the
     // amount and date; throws rental::StateConflict when the rental is settled (nothing is stored).
     std::optional<InstallmentChanged> change(qint64 id, const QDate& day, db::Money amount);
 

@@ -10,6 +10,7 @@
 #include "money/paybystagesinfordlg.h"
 #include "money/paymentdlg.h"
 #include "money/setpfdlg.h"
+#include "money/shiftdlg.h"
 
 void registerMoneyScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrmpayment>(QStringLiteral("Tfrmpayment"));
@@ -21,4 +22,5 @@ void registerMoneyScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrm_dealPF>(QStringLiteral("Tfrm_dealPF"));
     registry.registerDialog<Tfrmothermoney>(QStringLiteral("Tfrmothermoney"));
     registry.registerDialog<Tfrmothermoneylist>(QStringLiteral("Tfrmothermoneylist"));
+    registry.registerDialog<Tfrmshift>(QStringLiteral("Tfrmshift"));
 }

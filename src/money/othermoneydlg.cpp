@@ -17,11 +17,13 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "money/amounts.h"
+#include "money/extramoney.h"
 #include "money/rentalpanels.h"
 #include "money/soidlg.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datebox.h"
+#include "rental/tenderbox.h"
 
 Tfrmothermoney::Tfrmothermoney(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(QStringLiteral("额外收支"));
@@ -56,6 +58,8 @@ Tfrmothermoney::Tfrmothermoney(Session& session, QWidget* parent) : QDialog(pare
         grid->addWidget(new QLabel(QString::fromUtf8(label), group), row, 0);
         grid->addWidget(input, row++, 1);
     }
+    Tender1 = new TenderBox(session_, group);
+    grid->addWidget(Tender1, row, 0, 1, 2);
     outer->addWidget(group);
     auto* buttons = new QHBoxLayout;
     BitBtn3 = new QPushButton(QStringLiteral("预制收支备注信息"), this);
@@ -122,14 +126,11 @@ void Tfrmothermoney::BitBtn1Click() {
         ComboBox1->setFocus();
         return;
     }
+    rental::Tender tender;
+    if (!Tender1->read(amount, &tender)) return;
     const bool stored = money::runGuarded(session_, [&] {
-        session_.connection().execute(
-            QStringLiteral("insert into 额外收支 (日期,收支类型,金额,经手人,备注,涉及车辆) values (") +
-            sqlDate(session_, DateBox1->value()) + QStringLiteral(",") + sqlString(session_, kind) +
-            QStringLiteral(",") + money::sqlAmount(amount) + QStringLiteral(",") +
-            sqlString(session_, Edit2->text().trimmed()) + QStringLiteral(",") + sqlString(session_, remark) +
-            QStringLiteral(",") + sqlString(session_, ComboBox2->currentText().trimmed()) +
-            QStringLiteral(")"));
+        money::storeExtraMoney(session_, {DateBox1->value(), kind, amount, Edit2->text().trimmed(), remark,
+                                          ComboBox2->currentText().trimmed(), tender});
     });
     if (!stored) return;
     if (!session_.messages().confirm(QStringLiteral("数据保存成功!是否继续操作?"))) {
@@ -141,6 +142,7 @@ void Tfrmothermoney::BitBtn1Click() {
     ComboBox1->setEditText(QString());
     ComboBox2->setEditText(QString());
     DateBox1->setValue(session_.clock().today());
+    Tender1->reset();
     Edit1->setFocus();
 }
 

@@ -8,6 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Session;
+class TenderBox;
 
 namespace ui {
 class DateBox;
@@ -30,6 +31,7 @@ class Tfrmothermoney : public QDialog {
     QRadioButton* RadioButton1;  // 支出
     QRadioButton* RadioButton2;  // 收入
     QComboBox* ComboBox2;        // 涉及车辆
+    TenderBox* Tender1;          // 付款方式
     QPushButton* BitBtn3;        // 预制收支备注信息
     QPushButton* BitBtn1;        // 确性
     QPushButton* BitBtn2;        // 取消

@@ -23,6 +23,7 @@
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
+#include "rental/tenderbox.h"
 
 using db::Money;
 
@@ -61,6 +62,8 @@ Tfrmpaybystages::Tfrmpaybystages(Session& session, QWidget* parent) : QDialog(pa
                                     {"应付余款", balanceEdit},
                                     {"本次结算", amountEdit}});
     outer->addWidget(figures);
+    tenderBox = new TenderBox(session_, this);
+    outer->addWidget(tenderBox);
 
     BitBtn1 = new QPushButton(QStringLiteral("结算"), this);
     BitBtn2 = new QPushButton(QStringLiteral("打印单据"), this);
@@ -156,10 +159,13 @@ void Tfrmpaybystages::BitBtn1Click() {
         ComboBox1->lineEdit()->selectAll();
         return;
     }
+    rental::Tender tender;
+    if (!tenderBox->read(amount, &tender)) return;
     if (!money::runStoring(session_, [&] {
-            money::Installments(session_).pay({contract_, DateBox1->value(), amount});
+            money::Installments(session_).pay({contract_, DateBox1->value(), amount, tender});
         }))
         return;
+    tenderBox->reset();
     stored_ = money::ReceiptPart{contract_, plates_, amount.toString()};
     session_.messages().information(QStringLiteral("操作完成！"));
     BitBtn1->setEnabled(false);

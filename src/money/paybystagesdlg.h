@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class Session;
+class TenderBox;
 
 namespace ui {
 class DateBox;
@@ -39,6 +40,7 @@ class Tfrmpaybystages : public QDialog {
     QLineEdit* paidEdit;     // 已结金额
     QLineEdit* balanceEdit;  // 应付余款
     QLineEdit* amountEdit;   // 本次结算
+    TenderBox* tenderBox;    // how it is paid
     QPushButton* BitBtn1;    // 结算
     QPushButton* BitBtn2;    // 打印单据
     QPushButton* BitBtn3;    // 退出

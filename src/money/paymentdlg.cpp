@@ -38,6 +38,7 @@
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 #include "rental/screenparts.h"
+#include "rental/tenderbox.h"
 
 using db::Money;
 
@@ -133,6 +134,8 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     remarkEdit = new QPlainTextEdit(amounts);
     remarkEdit->setMaximumHeight(60);
     grid->addWidget(remarkEdit, 2, 1, 1, 5);
+    tenderBox = new TenderBox(session_, amounts);
+    grid->addWidget(tenderBox, 3, 0, 1, 6);
     outer->addWidget(amounts);
 
     BitBtn1 = new QPushButton(QStringLiteral("还车结算"), this);
@@ -489,11 +492,13 @@ bool Tfrmpayment::store(money::ReturnDraft::Kind kind, Money received, std::opti
     draft.receivedNow = received;
     draft.violationDeposit = deposit;
     draft.remark = remarkEdit->toPlainText();
+    if (kind == money::ReturnDraft::Kind::Settle && !tenderBox->read(received, &draft.tender)) return false;
     const money::ReturnOutcome outcome = money::storeReturn(session_, draft);
     if (!outcome.stored) {
         session_.messages().error(outcome.refusal);
         return false;
     }
+    tenderBox->reset();
     const money::StoredReturn& stored = *outcome.stored;
     storedContract_ = stored.contract;
     storedRent_ = money::ReceiptPart{stored.contract, stored.plateText, stored.received.toString()};

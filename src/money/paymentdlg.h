@@ -21,6 +21,7 @@ class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Session;
+class TenderBox;
 
 namespace ui {
 class DateBox;
@@ -74,6 +75,7 @@ class Tfrmpayment : public QDialog {
     QCheckBox* CheckBox2;      // 违章押金
     QLineEdit* depositEdit;    // the violation deposit amount
     QPlainTextEdit* remarkEdit;
+    TenderBox* tenderBox;   // how the amount received is paid
     QPushButton* BitBtn1;   // 还车结算
     QPushButton* BitBtn2;   // 还车挂帐
     QPushButton* BitBtn3;   // 打印单据

@@ -7,6 +7,7 @@
 #include "money/rankingcounters.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "rental/cashjournal.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 
@@ -56,6 +57,11 @@ void deleteRental(Session& session, const QString& contract) {
                            QStringLiteral(" and ") + states.acceptedCondition(rental::RentalEvent::Deletion));
     if (deleted == 0) refuse(states, contract);
     connection.execute(QStringLiteral("delete from 分期结算 where 关联合同=") + s(contract));
+    rental::CashJournal(session).reverse(
+        contract, QString(),
+        {rental::journal::kRent, rental::journal::kOnAccount, rental::journal::kInstallment,
+         rental::journal::kRentalDeposit, rental::journal::kRentalDepositBack},
+        QStringLiteral("删除租车合同"));
 
     if (returned.isValid()) {
         RankingCounters counters(session);

@@ -7,6 +7,7 @@
 #include "money/installments.h"
 #include "money/loadedrental.h"
 #include "money/rankingcounters.h"
+#include "money/violationdeposits.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -46,20 +47,24 @@ bool rentalExists(Session& session, const QString& contract) {
 }
 
 // The money the customer hands over for the rental's rent: the one place each action records it. A
-// rental paid in stages keeps every payment as an installment, the last one included.
-void takeRentPayment(Session& session, const QString& contract, const QDate& day, Money amount) {
-    if (amount.isZero() || !paidInStages(session, contract)) return;
-    Installments(session).insertRow(contract, day, amount);
+// rental paid in stages keeps every payment as an installment, the last one included; the journal row
+// names that installment, so that its deletion is reversed.
+void takeRentPayment(Session& session, const QString& contract, const QDate& day, Money amount,
+                     const QString& kind, const rental::Tender& tender) {
+    QString source;
+    if (!amount.isZero() && paidInStages(session, contract))
+        source = installmentSource(Installments(session).insertRow(contract, day, amount));
+    rental::CashJournal(session).record({kind, contract, QString(), amount, tender, QString(), source});
 }
 
-// The violation deposit the customer hands over at the return.
-void takeViolationDeposit(Session& session, const QString& contract, const QDate& day, Money amount) {
-    session.connection().execute(
-        QStringLiteral("insert into 违章押金 (合同编号,交纳日期,交纳金额,扣除金额,已处理,经办人) values (") +
-        sql(session, contract) + QStringLiteral(",") + sqlDate(session, day) + QStringLiteral(",") +
-        sqlAmount(amount) + QStringLiteral(",0,") +
-        session.bast().FalseLiteral().value_or(QStringLiteral("0")) + QStringLiteral(",") +
-        sql(session, session.OperatorName) + QStringLiteral(")"));
+// The rental deposit given back with the vehicles.
+void giveDepositBack(Session& session, const QString& contract) {
+    db::Dataset row(&session.connection());
+    row.open(QStringLiteral("select [押金] from [车辆出租] where [合同号]=") + sql(session, contract));
+    if (row.isEmpty() || row.field(0).isNull()) return;
+    rental::CashJournal(session).giveBack(contract, rental::journal::kRentalDeposit,
+                                          rental::journal::kRentalDepositBack, row.field(0).asMoney(),
+                                          QString());
 }
 
 double hoursOut(const QDateTime& returned, const QDateTime& start) {
@@ -222,7 +227,10 @@ ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft) {
                      settle ? rental::RentalEvent::ReturnSettled : rental::RentalEvent::ReturnOnAccount,
                      sets.join(QLatin1Char(',')), unchanged);
 
-        if (settle) takeRentPayment(session, draft.contract, today, draft.receivedNow);
+        if (settle)
+            takeRentPayment(session, draft.contract, today, draft.receivedNow, rental::journal::kRent,
+                            draft.tender);
+        giveDepositBack(session, draft.contract);
 
         rental::VehicleStatuses vehicles(session);
         vehicles.release(rental::platesOf(draft.plateText));
@@ -243,7 +251,8 @@ ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft) {
         rankingStage = false;
 
         if (settle && draft.violationDeposit)
-            takeViolationDeposit(session, draft.contract, today, *draft.violationDeposit);
+            ViolationDeposits(session).take({draft.contract, today, *draft.violationDeposit,
+                                             session.OperatorName, draft.violationTender});
         for (rental::HandoverSheet sheet : draft.sheets) {
             sheet.contract = draft.contract;
             sheet.kind = rental::HandoverKind::In;
@@ -254,6 +263,9 @@ ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft) {
         }
         transaction.commit();
     } catch (const rental::HandoverRefused& refusal) {
+        outcome.refusal = refusal.message();
+        return outcome;
+    } catch (const rental::Refusal& refusal) {
         outcome.refusal = refusal.message();
         return outcome;
     } catch (const rental::StateConflict& conflict) {
@@ -300,7 +312,8 @@ OnAccountOutcome settleOnAccount(Session& session, const OnAccountDraft& draft) 
                          sqlAmount(draft.received) + QStringLiteral(",[备注]=") +
                          sql(session, draft.remark.trimmed()),
                      stillHolds(QStringLiteral("[实收金额]"), draft.receivedBefore));
-        takeRentPayment(session, draft.contract, session.clock().today(), now);
+        takeRentPayment(session, draft.contract, session.clock().today(), now, rental::journal::kOnAccount,
+                        draft.tender);
 
         // The rent the rental received in the end, on the day its return was counted.
         if (returned.isValid()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/money.h"
+#include "rental/cashjournal.h"
 #include "rental/handover.h"
 
 class Session;
@@ -86,6 +87,8 @@ struct ReturnDraft {
     // The return handover sheets filled in at this return, stored with it; their damage and refuel
     // charges are part of the return's fines.
     std::vector<rental::HandoverSheet> sheets;
+    rental::Tender tender;           // how the amount received now is paid
+    rental::Tender violationTender;  // how the violation deposit is paid
 };
 
 // The damage and refuel charges of the draft's return sheets.
@@ -120,12 +123,13 @@ std::vector<db::Money> finesOf(const ReturnDraft& draft, const QDateTime& now);
 // The first vehicle whose reading is implausible and not confirmed (-1: none), and its question.
 int unconfirmedReading(const ReturnDraft& draft, QString* question = nullptr);
 
-// Stores a return: settled ("已结算": the amounts, the payment as one more installment of a rental paid in
-// stages, the mileages read, the violation deposit) or on account ("挂帐": the rent total with the fines,
-// nothing received now); either way the vehicles "待租", the ranking counters of the return day and the
-// return handover sheets (their new damage becomes the vehicles' known damage).
-// Refused, with nothing stored, for an unconfirmed implausible reading, a rental that is gone, moved or
-// changed since it was loaded, or a database failure.
+// Stores a return, with its money in the cash journal (the amount received now, the rental deposit given
+// back, the violation deposit taken): settled ("已结算": the amounts, the payment as one more installment of
+// a rental paid in stages, the mileages read, the violation deposit) or on account ("挂帐": the rent total
+// with the fines, nothing received now); either way the vehicles "待租", the ranking counters of the return
+// day and the return handover sheets (their new damage becomes the vehicles' known damage). Refused, with
+// nothing stored, for an unconfirmed implausible reading, a rental that is gone, moved or changed since it
+// was loaded, or a database failure.
 ReturnOutcome storeReturn(Session& session, const ReturnDraft& draft);
 
 // ---------------------------------------------------------------------------------------------------------
@@ -141,6 +145,7 @@ struct OnAccountDraft {
     db::Money writeOff;  // 抹零金额
     db::Money received;  // 实收金额: everything received in the end
     QString remark;
+    rental::Tender tender;  // how the money handed over now is paid
 };
 
 struct StoredOnAccount {

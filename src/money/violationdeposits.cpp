@@ -28,6 +28,10 @@ const QString& textOf(DepositRefused::Reason reason) {
 
 }  // namespace
 
+QString depositSource(qint64 id) {
+    return QStringLiteral("违章押金#") + QString::number(id);
+}
+
 DepositRefused::DepositRefused(Reason reason) : rental::Refusal(textOf(reason)), reason_(reason) {}
 
 db::Money violationDepositFor(int vehicles, db::Money perVehicle) {
@@ -55,6 +59,13 @@ void ViolationDeposits::take(const DepositDraft& draft) {
         QStringLiteral(",") + sqlAmount(draft.amount) + QStringLiteral(",0,") +
         session_.bast().FalseLiteral().value_or(QStringLiteral("0")) + QStringLiteral(",") +
         sqlString(session_, draft.operatorName) + QStringLiteral(")"));
+    db::Dataset made(&session_.connection());
+    made.open(QStringLiteral("select max(id) from 违章押金 where 合同编号=") +
+              sqlString(session_, draft.contract));
+    made.first();
+    rental::CashJournal(session_).record({rental::journal::kViolationDeposit, draft.contract, QString(),
+                                          draft.amount, draft.tender, QString(),
+                                          depositSource(made.field(0).asInteger())});
 }
 
 DepositProcessed ViolationDeposits::process(const DepositProcessing& p) {
@@ -87,6 +98,10 @@ DepositProcessed ViolationDeposits::process(const DepositProcessing& p) {
         sql += QStringLiteral(",已处理=") + session_.bast().TrueLiteral().value_or(QStringLiteral("1"));
     sql += QStringLiteral(" where id=") + QString::number(p.id) + QStringLiteral(" and 已处理=") + held;
     if (connection.execute(sql) != 1) throw DepositRefused(DepositRefused::Reason::AlreadyProcessed);
+    rental::CashJournal(session_).record(
+        {rental::journal::kViolationDepositBack, done.contract, QString(), -done.outcome.returned, p.tender,
+         deduct ? QStringLiteral("扣除") + done.outcome.kept.toString() + QStringLiteral("元") : QString(),
+         depositSource(p.id)});
     transaction.commit();
     return done;
 }

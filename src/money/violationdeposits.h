@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/db/money.h"
+#include "rental/cashjournal.h"
 #include "rental/refusal.h"
 
 class Session;
@@ -55,15 +56,20 @@ struct DepositDraft {
     QDate day;             // 交纳日期
     db::Money amount;      // 交纳金额, greater than 0
     QString operatorName;  // 经办人
+    rental::Tender tender = {};
 };
+
+// The journal's name of the violation deposit with the key ("违章押金#3").
+QString depositSource(qint64 id);
 
 // A processing as the operator enters it on the processing dialog.
 struct DepositProcessing {
     qint64 id = 0;  // the deposit loaded
     DepositHandling handling = DepositHandling::Refund;
-    db::Money deduction;  // 处理金额 (a deduction only)
-    QString reason;       // 扣除原因 (a deduction only; may be empty)
-    QDate day;            // 处理日期
+    db::Money deduction;         // 处理金额 (a deduction only)
+    QString reason;              // 扣除原因 (a deduction only; may be empty)
+    QDate day;                   // 处理日期
+    rental::Tender tender = {};  // how what is handed back is paid
 };
 
 // A processing as it was stored.
@@ -79,11 +85,13 @@ class ViolationDeposits {
   public:
     explicit ViolationDeposits(Session& session) : session_(session) {}
 
-    // Appends the deposit held (已处理 false, 扣除金额 0), inside the caller's transaction: the return
-    // that takes it. Refused (rental::Refusal) for an amount not above 0. Throws db::DbError.
+    // Appends the deposit held (已处理 false, 扣除金额 0) and its money to the cash journal, inside the
+    // caller's transaction: the return that takes it. Refused (rental::Refusal) for an amount not above 0.
+    // Throws db::DbError.
     void take(const DepositDraft& draft);
 
-    // Refunds or deducts from the deposit with the key, in one transaction, only while it is still held.
+    // Refunds or deducts from the deposit with the key, in one transaction, only while it is still held;
+    // what goes back to the customer goes out of the cash journal (what is kept stays in it).
     // Throws DepositRefused (nothing stored) or db::DbError.
     DepositProcessed process(const DepositProcessing& processing);
 

@@ -144,6 +144,12 @@ void Tfrmbleasecancel::cancelStored() {
     copy.fieldByName(QStringLiteral("撤消日期")).setDate(session_.clock().today());
     copy.fieldByName(QStringLiteral("操作员")).setString(session_.OperatorName);
     copy.post();
+    // The deposit goes back to the customer.
+    rental::CashJournal(session_).giveBack(
+        reservation_, rental::journal::kReservationDeposit, rental::journal::kReservationDepositBack,
+        row.fieldByName(QStringLiteral("押金")).isNull() ? db::Money()
+                                                         : row.fieldByName(QStringLiteral("押金")).asMoney(),
+        QString());
     rental::VehicleStatuses(session_).releaseReserved(
         rental::platesOf(row.fieldByName(QStringLiteral("车牌号")).asString()));
     if (session_.connection().execute(QStringLiteral("delete  from [车辆预租] where [合同号]=") +

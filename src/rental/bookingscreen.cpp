@@ -30,6 +30,7 @@
 #include "rental/chosemotormandlg.h"
 #include "rental/rentalrecords.h"
 #include "rental/screenparts.h"
+#include "rental/tenderbox.h"
 
 using rental::makeAmountBox;
 using rental::makeButton;
@@ -167,6 +168,8 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
     moneyLayout->addWidget(registeredBox, 2, 1);
     moneyLayout->addWidget(new QLabel(QStringLiteral("操作员"), moneyGroup), 2, 2);
     moneyLayout->addWidget(operatorLabel, 2, 3);
+    tenderBox = new TenderBox(session_, moneyGroup);
+    moneyLayout->addWidget(tenderBox, 3, 0, 1, 5);
     layout->addWidget(moneyGroup);
 
     bottomArea_ = new QVBoxLayout;
@@ -526,6 +529,7 @@ void BookingScreen::OkClick() {
     if (!checkShared() || !checkExtra()) return;
     rental::BookingDraft d = draft();
     fillDraft(d);
+    if (!tenderBox->read(d.deposit, &d.tender)) return;
     try {
         savedNumber_ = store(d);
     } catch (const rental::VehicleTaken& e) {
@@ -554,6 +558,7 @@ void BookingScreen::PrintClick() {
 }
 
 void BookingScreen::ResetClick() {
+    tenderBox->reset();
     singleRadio->setChecked(true);
     ordinaryRadio->setChecked(true);
     autoCalcRadio->setChecked(true);

@@ -20,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QTreeWidget;
+class TenderBox;
 class QVBoxLayout;
 class Session;
 
@@ -87,6 +88,7 @@ class BookingScreen : public rental::ShownOnce, public PickerCaller, public Pres
     QLineEdit* driverEdit;             // 司机
     QPushButton* driverButton;
     QLineEdit* depositEdit;  // 押金
+    TenderBox* tenderBox;    // how the deposit is paid
     QLineEdit* handlerEdit;  // 经手人
     ui::DateBox* registeredBox;
     QLabel* operatorLabel;

@@ -68,6 +68,14 @@ QString storeRentOut(Session& session, const BookingDraft& draft) {
 
             for (int i = 0; i < draft.plates.size(); ++i)
                 vehicles.setMileage(draft.plates.at(i), draft.mileages.value(i));
+            CashJournal cash(session);
+            if (!draft.reservation.isEmpty())
+                cash.reverse(draft.reservation, QString(), {journal::kReservationDeposit},
+                             QStringLiteral("转入租车押金：") + number);
+            cash.record(
+                {journal::kRentalDeposit, number, QString(), draft.deposit, draft.tender,
+                 draft.reservation.isEmpty() ? QString() : QStringLiteral("预租合同：") + draft.reservation,
+                 QString()});
 
             if (draft.reservation.isEmpty()) return;
             db::Dataset reservation(&session.connection());
@@ -94,6 +102,8 @@ QString storeReservation(Session& session, const BookingDraft& draft) {
             openForAppend(row, QStringLiteral("车辆预租"));
             writeCommon(row, number, draft);
             row.post();
+            CashJournal(session).record({journal::kReservationDeposit, number, QString(), draft.deposit,
+                                         draft.tender, QString(), QString()});
         });
 }
 

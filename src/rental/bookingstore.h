@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/db/money.h"
+#include "rental/cashjournal.h"
 
 class Session;
 
@@ -35,6 +36,8 @@ struct BookingDraft {
     QString remark;  // 备注
     QString guarantor, guarantorIdKind, guarantorIdNumber, guarantorPhone, guarantorEmployer;
     QString reservation;  // the reservation turned into this rental; empty when none
+
+    Tender tender;  // how the deposit is paid
 };
 
 // A reservation that a rent-out was to convert is gone (another workstation cancelled or rented it).
@@ -50,12 +53,14 @@ class ReservationGone : public std::runtime_error {
 // Stores a rent-out: the vehicles "租出" (each checked not rented out meanwhile), the new 车辆出租 row in
 // state "未结算" under the day's next contract number, the listed mileages, and for a converted reservation
 // its untaken vehicles "待租" (when still "预租") and the reservation's deletion. Returns the contract
-// number. Throws VehicleTaken, ReservationGone or db::DbError with nothing stored.
+// number. The deposit is taken into the cash journal; a converted reservation's deposit goes back out of
+// it as the reservation's, so that the rental's deposit counts once. Throws VehicleTaken, ReservationGone or
+// db::DbError with nothing stored.
 QString storeRentOut(Session& session, const BookingDraft& draft);
 
 // Stores a reservation: the vehicles "预租" (each checked not rented out meanwhile) and the new 车辆预租 row
-// under the day's next reservation number. Returns the number. Throws VehicleTaken or db::DbError with
-// nothing stored.
+// under the day's next reservation number, and its deposit taken into the cash journal. Returns the number.
+// Throws VehicleTaken or db::DbError with nothing stored.
 QString storeReservation(Session& session, const BookingDraft& draft);
 
 }  // namespace rental

@@ -4,6 +4,7 @@
 #include "data/sqltext.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "rental/cashjournal.h"
 #include "rental/rentalrecords.h"
 #include "rental/rentalstate.h"
 
@@ -150,12 +151,45 @@ Modification storeModification(Session& session, const ModificationDraft& draft)
             vehicles.release(formerPlates);
         }
     }
+    // A changed deposit or amount received is money handed over or back: the difference goes into the cash
+    // journal (the amount received of a rental paid in stages follows its installments, which have theirs).
+    db::Money formerDeposit, formerReceived;
+    bool inStages = false;
+    {
+        db::Dataset stored(&session.connection());
+        stored.open(QStringLiteral("select [押金],[实收金额],[分期结算] from [车辆出租] where [合同号]=") +
+                    sqlString(session, draft.contract));
+        if (!stored.isEmpty()) {
+            stored.first();
+            if (!stored.field(0).isNull()) formerDeposit = stored.field(0).asMoney();
+            if (!stored.field(1).isNull()) formerReceived = stored.field(1).asMoney();
+            inStages = stored.field(2).asBoolean();
+        }
+    }
     // The state the screen loaded must still be the stored one: the vehicle moves depend on it.
     RentalStates(session).move(draft.contract, RentalEvent::Modification, set.join(QLatin1Char(',')),
                                QStringLiteral("[状态]=") + sqlString(session, draft.loadedState.trimmed()));
     for (int i = 0; i < draft.plates.size(); ++i)
         vehicles.setMileage(draft.plates.at(i), draft.mileages.value(i));
     if (unsettled) vehicles.rentOut(draft.plates);
+    CashJournal cash(session);
+    const QString note = QStringLiteral("修改租车合同");
+    if (draft.deposit)
+        cash.record({journal::kRentalDeposit,
+                     draft.contract,
+                     QString(),
+                     *draft.deposit - formerDeposit,
+                     {},
+                     note,
+                     QString()});
+    if (draft.received && !inStages)
+        cash.record({journal::kRent,
+                     draft.contract,
+                     QString(),
+                     *draft.received - formerReceived,
+                     {},
+                     note,
+                     QString()});
     transaction.commit();
     Modification done{draft.contract, draft.loadedState.trimmed(), unsettled, {}, {}};
     if (unsettled && !draft.plates.isEmpty()) {

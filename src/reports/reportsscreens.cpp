@@ -5,6 +5,7 @@
 #include "reports/bleasecancelfinddlg.h"
 #include "reports/bleasefinddlg.h"
 #include "reports/carcostdlg.h"
+#include "reports/dayreportdlg.h"
 #include "reports/fleetcalendardlg.h"
 #include "reports/leasecarfinddlg.h"
 #include "reports/partyranking.h"
@@ -13,6 +14,7 @@
 void registerReportsScreens(CommandRegistry& registry) {
     registry.registerDialog<Tfrmaccount>(QStringLiteral("Tfrmaccount"));
     registry.registerDialog<Tfrmcarcost>(QStringLiteral("Tfrmcarcost"));
+    registry.registerDialog<Tfrmdayreport>(QStringLiteral("Tfrmdayreport"));
     registry.registerDialog<Tfrmshowgrade>(QStringLiteral("Tfrmshowgrade"));
     registry.registerDialog<Tfrmviprentstat>(QStringLiteral("Tfrmviprentstat"));
     registry.registerDialog<Tfrmcusrentstat>(QStringLiteral("Tfrmcusrentstat"));

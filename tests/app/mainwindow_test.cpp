@@ -144,6 +144,8 @@ TEST_F(MainWindowTest, PresetsFollowTheCommandMap) {
         {"预租撤消", "Tfrmbleasecancel", "预租撤消", nullptr, {}},
         {"退出", "Tfrmquit", "退出系统", nullptr, {}},
         {"车辆日程表", "Tfrmfleetcalendar", "车辆日程表", nullptr, {}},
+        {"开班交班", "Tfrmshift", "开班交班", nullptr, {}},
+        {"营业日报", "Tfrmdayreport", "营业日报", nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -158,6 +160,9 @@ TEST_F(MainWindowTest, PresetsFollowTheCommandMap) {
         EXPECT_EQ(e->preset.hiddenButtons, c.hidden);
     }
     EXPECT_EQ(r.find(QStringLiteral("车保明细查询"))->preset.hiddenGroups, QStringList{"车辆信息"});
+    // The shift belongs to every operator who takes money; the day report, with every shift, to the books.
+    EXPECT_EQ(r.find(QStringLiteral("开班交班"))->right, QStringLiteral("租车管理"));
+    EXPECT_EQ(r.find(QStringLiteral("营业日报"))->right, QStringLiteral("账目统计"));
     EXPECT_EQ(r.find(QStringLiteral("车辆保险"))->preset.sql,
               QStringLiteral("select * from [车辆保险] order by [ID]"));
     EXPECT_TRUE(r.find(QStringLiteral("预租管理"))->preset.reopenQuery);

@@ -70,8 +70,8 @@ TEST_P(CarColorTest, CaptionsAndTheFirstList) {
         tabs << screen.PageControl1->tabText(i);
         headers << screen.list(i).grid->model()->headerData(0, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(tabs, (QStringList{"类型", "名称", "颜色", "燃油", "随车附件"}));
-    EXPECT_EQ(headers, (QStringList{"车辆类型", "车辆名称", "车辆颜色", "车辆燃油", "随车附件"}));
+    EXPECT_EQ(tabs, (QStringList{"类型", "名称", "颜色", "燃油", "随车附件", "付款方式"}));
+    EXPECT_EQ(headers, (QStringList{"车辆类型", "车辆名称", "车辆颜色", "车辆燃油", "随车附件", "付款方式"}));
 
     EXPECT_EQ(screen.activeIndex(), 0);
     EXPECT_TRUE(browsing(screen));
@@ -88,8 +88,8 @@ TEST_P(CarColorTest, AddAndSaveOnEveryTab) {
     const struct {
         const char* table;
         const char* column;
-    } lists[] = {{"车辆类型", "类型"}, {"车辆名称", "名称"}, {"车辆颜色", "颜色"}, {"车辆燃油", "燃油"},
-                 {"随车附件", "附件"}};
+    } lists[] = {{"车辆类型", "类型"}, {"车辆名称", "名称"}, {"车辆颜色", "颜色"},
+                 {"车辆燃油", "燃油"}, {"随车附件", "附件"}, {"付款方式", "方式"}};
     Tfrmcarcolor screen(session());
     screen.FormShow();
     for (int i = 0; i < Tfrmcarcolor::kLists; ++i) {

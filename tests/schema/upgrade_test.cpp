@@ -148,6 +148,9 @@ TEST_P(UpgradeTest, AnOldDatabaseGetsTheShapeOfANewOneWithItsRows) {
         EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table), 2) << table;
     EXPECT_EQ(count("select count(*) from 随车附件"), 7);
     EXPECT_EQ(count("select count(*) from 车辆交验单"), 0);
+    // The cash journal starts empty at the upgrade, with the usual payment methods.
+    EXPECT_EQ(count("select count(*) from 收款流水"), 0);
+    EXPECT_EQ(count("select count(*) from 付款方式"), 5);
     EXPECT_THROW(insert("客户档案", "客户编号", "2024031500001"), db::DbError);
 }
 

@@ -143,6 +143,11 @@ void Connection::setSessionValue(const QString& name, const QString& value) {
     if (backend_) backend_->setSessionValue(name, value);
 }
 
+QString Connection::sessionValue(const QString& name) const {
+    const auto found = sessionValues_.find(name);
+    return found == sessionValues_.end() ? QString() : found->second;
+}
+
 bool Connection::hasTable(const QString& name) {
     requireOpen(QString());
     return backend_->hasTable(name);

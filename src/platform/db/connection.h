@@ -96,6 +96,8 @@ class Connection {
     // current_setting('kartovia.<name>', true). Names are plain ASCII words. Kept for later opens and
     // reconnections of this connection.
     void setSessionValue(const QString& name, const QString& value);
+    // The value set under name; empty when none was set.
+    QString sessionValue(const QString& name) const;
 
     Backend* backend() const { return backend_.get(); }
     // The type classes of the open database's columns, for the translator.
