@@ -135,7 +135,7 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     remarkEdit->setMaximumHeight(60);
     grid->addWidget(remarkEdit, 2, 1, 1, 5);
     tenderBox = new TenderBox(session_, amounts);
-    grid->addWidget(tenderBox, 3, 0, 1, 6);
+    grid->addWidget(tenderBox, 1, 2, 1, 4);  // beside the violation deposit
     outer->addWidget(amounts);
 
     BitBtn1 = new QPushButton(QStringLiteral("还车结算"), this);

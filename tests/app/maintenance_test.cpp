@@ -417,13 +417,14 @@ TEST_P(Maintenance, InitializeSystemEmptiesEveryTableAllOrNothing) {
     // The contract number counters stay: a number once issued is not issued again after the initialisation.
     // The audit trail is not emptied: it holds the initialisation, down to the deletion of the 分期结算 row.
     const QString trail = QString::fromUtf8(db::storage::kAuditTable);
-    // The payment methods are kept as they are, like the cash journal and its shifts (empty here), which the
-    // database lets nobody empty.
+    // The cash journal and its shifts stay, as the database keeps them; the payment methods stay too (the
+    // five a database starts with and the one added).
     for (const schema::Table& table : schema::tables()) {
         if (table.name == trail) continue;
         const bool kept = table.name == QStringLiteral("管理员") ||
-                          table.name == QString::fromUtf8(schema::kContractCounterTable);
-        const int methods = table.name == QStringLiteral("付款方式") ? 5 : 0;
+                          table.name == QString::fromUtf8(schema::kContractCounterTable) ||
+                          table.name == QStringLiteral("收款流水") || table.name == QStringLiteral("班次");
+        const int methods = table.name == QStringLiteral("付款方式") ? 6 : 0;
         EXPECT_EQ(rowCount(connection, table.name), kept ? 1 : methods) << table.name.toStdString();
     }
     db::Dataset deleted(&connection);

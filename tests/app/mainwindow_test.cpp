@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, MenusAndToolbarsAreComplete) {
                            "读写卡器端口设置", "数据库库配制", "系统初始化", "退出"}));
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("数据维护"))->actions()),
               (QStringList{"数据备份", "数据还原", "修改口令"}));
-    EXPECT_EQ(captions(main->topMenu(QStringLiteral("租车管理"))->actions()).size(), 14);
+    EXPECT_EQ(captions(main->topMenu(QStringLiteral("租车管理"))->actions()).size(), 15);
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("系统查询"))->actions()).size(), 12);
     EXPECT_EQ(captions(main->topMenu(QStringLiteral("排名统计"))->actions()).size(), 9);
     EXPECT_EQ(captions(main->ToolBar1->actions()),

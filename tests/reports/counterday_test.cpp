@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -16,6 +15,7 @@
 
 #include "data/sqltext.h"
 #include "money/dealpfdlg.h"
+#include "money/moneytest.h"
 #include "money/othermoneydlg.h"
 #include "money/paymentdlg.h"
 #include "money/rentaldeletion.h"
@@ -30,7 +30,6 @@
 #include "rental/tenderbox.h"
 #include "reports/dayreport.h"
 #include "reports/dayreportdlg.h"
-#include "support/sessiontest.h"
 
 using db::Money;
 
@@ -60,30 +59,16 @@ struct Ledger {
     }
 };
 
-class CounterDayTest : public PrintingSessionTest {
+class CounterDayTest : public MoneyTest {
   protected:
     void SetUp() override {
-        PrintingSessionTest::SetUp();
+        MoneyTest::SetUp();
         if (HasFatalFailure()) return;
-        const QString settings = dir.filePath(QStringLiteral("sysini.ini"));
-        QFile file(settings);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.close();
-        session->ini().SetIniFilePath(settings);
-        session->ini().WriteBool(QStringLiteral("SYS"), QStringLiteral("PFLAG"), true);
-        session->ini().WriteString(QStringLiteral("SYS"), QStringLiteral("PFM"), QStringLiteral("500"));
+        setDepositSetting(true, QStringLiteral("500"));
         session->AllowModifyDelete = true;
-        session->setOperator(QStringLiteral("张会计"));
         for (const char* plate : {"京A1001", "京A1002", "京A1003"})
-            conn().execute(
-                QStringLiteral("insert into [车辆档案] ([车牌号],[车型],[车名],[颜色],[状态],[日租价格],"
-                               "[租车押金],[里程],[日限里程],[超里程罚金]) values (") +
-                s(QString::fromUtf8(plate)) + "," + s("轿车") + "," + s("捷达") + "," + s("白色") + "," +
-                s("待租") + ",200,1000,10000,200,1.5)");
-        conn().execute(
-            QStringLiteral("insert into [客户档案] ([客户编号],[姓名],[性别],[证件],[证件号码]) values (") +
-            s("00001") + "," + s("王五") + "," + s("男") + "," + s("身份证") + "," + s("110101199001010011") +
-            ")");
+            vehicle(QString::fromUtf8(plate), "10000", "200", "1.5", "待租");
+        customer("00001", "王五");
     }
     void clock(const QDateTime& now) { fakes.clock->set(now); }
     QStringList takeMessages() {

@@ -64,13 +64,14 @@ TEST(SchemaDefinition, HoldsTheTablesOfTheSystemWithTheirKeys) {
         }
         EXPECT_EQ(schema::findTable(t.name), &t);
     }
-    // The tables the initialisation empties, the contract number counters, which it keeps, and the audit
-    // trail, which nothing empties.
-    EXPECT_TRUE(names.remove(QString::fromUtf8(db::storage::kAuditTable)));
+    // The tables the initialisation empties, the contract number counters and the payment methods, which it
+    // keeps, and the audit trail, the cash journal and its shifts, which nothing empties.
+    for (const char* kept : {"操作日志", "收款流水", "班次", "付款方式"})
+        EXPECT_TRUE(names.remove(QString::fromUtf8(kept))) << kept;
     QSet<QString> expected(kInitialisationOrder.begin(), kInitialisationOrder.end());
     expected.insert(QString::fromUtf8(schema::kContractCounterTable));
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(schema::tables().size(), 37u);
+    EXPECT_EQ(schema::tables().size(), 40u);
     EXPECT_EQ(schema::findTable(QStringLiteral("无此表")), nullptr);
 }
 
