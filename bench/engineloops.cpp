@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "largedb.h"
+#include "platform/db/sqlitefunctions.h"
 #include "platform/db/sqltranslator.h"
 
 namespace {
@@ -87,6 +88,8 @@ void runRounds(benchmark::State& state, db::EngineKind engine,
         sqlite3_open_v2(target.constData(), &handle, prepare ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
                         nullptr);
         sqlite3_busy_timeout(handle, 30000);
+        // A write passes the database's own triggers, which call the functions every connection has.
+        if (prepare) db::installSqliteFunctions(handle);
         run(stepSqlite, handle);
         sqlite3_close(handle);
     } else {

@@ -157,8 +157,14 @@ void closeEngine(benchmark::State& state, db::EngineKind engine) {
     std::vector<QStringList> rounds;
     for (int i = 0; i < kIterations; ++i) rounds.push_back(closeStatements(*session, next + i));
     runEngineRoundsOn(state, engine, journalDatabase(engine).native, rounds, [&] {
-        if (prepareShift(*session) != next++) state.SkipWithError("the shift's key was not the one expected");
+        try {
+            if (prepareShift(*session) != next++)
+                state.SkipWithError("the shift's key was not the one expected");
+        } catch (const std::exception&) {
+            state.SkipWithError("the engine did not close the shift before");
+        }
     });
+    if (money::Shifts(*session).openShift()) state.SkipWithError("the engine did not close the last shift");
 }
 
 const QDate kReportDay = kFirstDay.addDays(kDays / 2);
