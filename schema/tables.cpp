@@ -121,7 +121,9 @@ std::vector<Table> build() {
                        integer("出险次数", "0"),
                        text("状态"),
                        memo("备注")},
-                      {uniqueIndex({"车牌号"}), index({"下次验车"})}));
+                      {uniqueIndex({"车牌号"}), index({"下次验车"}),
+                       // The today board: the vehicles free now, by type.
+                       index({"状态", "车型"})}));
     t.push_back(table("车辆类型", {autoKey("ID"), text("类型")}));
     t.push_back(table("车辆名称", {autoKey("ID"), text("名称")}));
     t.push_back(table("车辆颜色", {autoKey("ID"), text("颜色")}));
@@ -129,7 +131,7 @@ std::vector<Table> build() {
     t.push_back(table("车辆保险",
                       {autoKey("ID"), text("上保车辆"), text("保单号"), text("保险类型"), money("投保金额"),
                        money("交纳保金"), date("投保日期"), date("停保日期"), memo("备注")},
-                      {index({"上保车辆"}), index({"投保日期"})}));
+                      {index({"上保车辆"}), index({"投保日期"}), index({"停保日期"})}));
     t.push_back(
         table("加油登记",
               {autoKey("登记编号"), text("车牌号"), date("登记日期"), date("加油日期"), text("燃油类型"),
@@ -170,33 +172,38 @@ std::vector<Table> build() {
         {index({"姓名"})}));
 
     // Rentals. A plate list holds up to 100 plates, so 车牌号 and 司机 have no width.
-    t.push_back(table("车辆出租", {autoKey("ID"),        text("合同号", 13),
-                                   text("客户编号"),     text("客户类型"),
-                                   text("车牌号"),       text("租赁类型"),
-                                   text("租赁模式"),     dateTime("租车时间"),
-                                   dateTime("还车时间"), dateTime("实际还车时间"),
-                                   text("司机"),         money("押金"),
-                                   money("租金总计"),    money("超里程罚金"),
-                                   money("抹零金额"),    col("实收金额", ColumnType::Money, 0, "0", true),
-                                   money("续交金额"),    col("分期结算", ColumnType::Boolean, 0, "0", true),
-                                   text("状态"),         text("经手人"),
-                                   date("登记日期"),     text("操作员"),
-                                   text("担保人"),       text("证件"),
-                                   text("证件号码"),     text("联系电话"),
-                                   text("所属单位"),     memo("备注")},
-                      {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"}),
-                       index({"登记日期"}),
-                       // The account statistics read these two by the return time alone.
-                       index({"实际还车时间", "分期结算", "实收金额"}), index({"实际还车时间", "状态", "押金"}),
-                       // The fleet calendar: a vehicle's rentals by its one-plate list, and the
-                       // several-vehicle rentals, each returned since a day or still out.
-                       index({"车牌号", "实际还车时间"}), index({"租赁类型", "实际还车时间"})}));
+    t.push_back(
+        table("车辆出租", {autoKey("ID"),        text("合同号", 13),
+                           text("客户编号"),     text("客户类型"),
+                           text("车牌号"),       text("租赁类型"),
+                           text("租赁模式"),     dateTime("租车时间"),
+                           dateTime("还车时间"), dateTime("实际还车时间"),
+                           text("司机"),         money("押金"),
+                           money("租金总计"),    money("超里程罚金"),
+                           money("抹零金额"),    col("实收金额", ColumnType::Money, 0, "0", true),
+                           money("续交金额"),    col("分期结算", ColumnType::Boolean, 0, "0", true),
+                           text("状态"),         text("经手人"),
+                           date("登记日期"),     text("操作员"),
+                           text("担保人"),       text("证件"),
+                           text("证件号码"),     text("联系电话"),
+                           text("所属单位"),     memo("备注")},
+              {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"}),
+               index({"登记日期"}),
+               // The today board: the open rentals by their agreed return.
+               index({"状态", "还车时间"}),
+               // The account statistics read these two by the return time alone.
+               index({"实际还车时间", "分期结算", "实收金额"}), index({"实际还车时间", "状态", "押金"}),
+               // The fleet calendar: a vehicle's rentals by its one-plate list, and the
+               // several-vehicle rentals, each returned since a day or still out.
+               index({"车牌号", "实际还车时间"}), index({"租赁类型", "实际还车时间"})}));
     t.push_back(table("车辆预租",
                       {autoKey("ID"), text("合同号", 13), text("客户编号"), text("客户类型"), text("车牌号"),
                        text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
                        text("司机"), money("押金"), text("经手人"), date("登记日期"), text("操作员")},
                       {uniqueIndex({"合同号"}), index({"客户编号"}), index({"登记日期"}),
-                       index({"车牌号", "还车时间"}), index({"租赁类型", "还车时间"})}));
+                       index({"车牌号", "还车时间"}), index({"租赁类型", "还车时间"}),
+                       // The today board: the reservations that start on a day.
+                       index({"租车时间"})}));
     t.push_back(
         table("预租撤消", {autoKey("ID"), text("合同号"), text("客户编号"), text("客户类型"), text("车牌号"),
                            text("租赁类型"), text("租赁模式"), dateTime("租车时间"), dateTime("还车时间"),
@@ -213,19 +220,20 @@ std::vector<Table> build() {
     // (交验损伤), with the ones found on it as new. Photos and signatures are pictures kept as base64 text so
     // that every workstation reads them from the database.
     t.push_back(table("随车附件", {autoKey("ID"), text("附件")}));
-    t.push_back(table("车辆交验单",
-                      {autoKey("ID"), text("合同号", 13), text("车牌号"), text("交验类型"),
-                       dateTime("交验时间"), text("操作员"), integer("里程"), integer("油量"), memo("附件"),
-                       memo("缺少附件"), memo("备注"), memo("签名"), money("损伤费", "0"), money("加油费", "0")},
-                      {index({"合同号", "车牌号"}), index({"车牌号", "交验时间"})}));
+    t.push_back(
+        table("车辆交验单",
+              {autoKey("ID"), text("合同号", 13), text("车牌号"), text("交验类型"), dateTime("交验时间"),
+               text("操作员"), integer("里程"), integer("油量"), memo("附件"), memo("缺少附件"), memo("备注"),
+               memo("签名"), money("损伤费", "0"), money("加油费", "0")},
+              {index({"合同号", "车牌号"}), index({"车牌号", "交验时间"})}));
     t.push_back(table("车辆损伤",
-                      {autoKey("ID"), text("车牌号"), text("部位"), number("X"), number("Y"), text("损伤类型"),
-                       text("大小"), integer("发现交验单"), dateTime("发现时间"), boolean("已修复"),
-                       date("修复日期"), integer("维修登记"), memo("备注")},
+                      {autoKey("ID"), text("车牌号"), text("部位"), number("X"), number("Y"),
+                       text("损伤类型"), text("大小"), integer("发现交验单"), dateTime("发现时间"),
+                       boolean("已修复"), date("修复日期"), integer("维修登记"), memo("备注")},
                       {index({"车牌号", "已修复"})}));
-    t.push_back(table("交验损伤",
-                      {autoKey("ID"), integer("交验单"), integer("车损编号"), integer("序号"), boolean("新增")},
-                      {index({"交验单"})}));
+    t.push_back(table(
+        "交验损伤", {autoKey("ID"), integer("交验单"), integer("车损编号"), integer("序号"), boolean("新增")},
+        {index({"交验单"})}));
     t.push_back(table("交验照片",
                       {autoKey("ID"), integer("车损编号"), integer("交验单"), memo("缩略图"), memo("图片")},
                       {index({"车损编号"})}));
@@ -282,9 +290,9 @@ std::vector<Table> build() {
     // Every change of the contract and money tables and of the operators goes into the audit trail, with
     // the contract number from the column named here.
     const std::pair<const char*, const char*> audited[] = {
-        {"管理员", ""},         {"车辆出租", "合同号"}, {"车辆预租", "合同号"}, {"预租撤消", "合同号"},
-        {"租赁排名", ""},       {"分期结算", "关联合同"}, {"违章押金", "合同编号"}, {"扣除押金", "合同编号"},
-        {"额外收支", ""}};
+        {"管理员", ""},           {"车辆出租", "合同号"},   {"车辆预租", "合同号"},
+        {"预租撤消", "合同号"},   {"租赁排名", ""},         {"分期结算", "关联合同"},
+        {"违章押金", "合同编号"}, {"扣除押金", "合同编号"}, {"额外收支", ""}};
     for (const auto& [name, contract] : audited)
         for (Table& table : t)
             if (table.name == QString::fromUtf8(name)) {

@@ -300,6 +300,16 @@ void serverIndexOrder(Upgrade& u) {
     }
 }
 
+// The indexes the today board reads by (open rentals by their return, reservations by their start, free
+// vehicles by type, insurance by its end), on the tables present.
+void todayBoardIndexes(Upgrade& u) {
+    for (const Table& table : tables()) {
+        if (!u.connection().hasTable(table.name)) continue;
+        for (const Index& index : table.indexes)
+            if (!index.unique) u.run(createIndex(table, index, true, u.engine()));
+    }
+}
+
 }  // namespace
 
 // The upgrade steps. To change the schema of the databases in use (a new index, a new column, another
@@ -325,6 +335,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {QStringLiteral("操作日志：记录合同、金额和管理员表的每一次改动"), auditTrail},
         {QStringLiteral("服务器数据库的索引按空值在前排序，列表不必读完所有的行"), serverIndexOrder},
         {QStringLiteral("收款流水、班次和付款方式"), cashJournal},
+        {QStringLiteral("今日看板用的索引：未结算的合同、当天的预租、待租车辆和保险到期"), todayBoardIndexes},
     };
     return steps;
 }

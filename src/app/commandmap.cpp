@@ -53,6 +53,7 @@ std::vector<CommandEntry> mainWindowCommands() {
     c.push_back(screen("操作日志", "Tfrmauditlog", "操作日志"));
     c.push_back(operation("自选背景"));
     c.push_back(operation("默认背景"));
+    c.push_back(operation("今日看板"));
     c.push_back(screen("合同设置", "Tfrmcontract", "合同落款设置"));
     c.push_back(screen("提醒设置", "Tfrmwarnset", "提醒设置"));
     c.push_back(screen("违章押金设置", "TfrmSet_PF", "设置为违章押金"));

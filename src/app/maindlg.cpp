@@ -25,6 +25,7 @@
 #include "app/quitdlg.h"
 #include "app/reminders.h"
 #include "app/setcarddlg.h"
+#include "app/todayboardview.h"
 #include "app/userdlg.h"
 #include "data/rights.h"
 #include "data/session.h"
@@ -128,6 +129,11 @@ TfrmMain::TfrmMain(Session& session, QWidget* parent)
     middle->addWidget(ToolBar2);
     backgroundWidget_ = new Background(this);
     middle->addWidget(backgroundWidget_, 1);
+    // The counter's day over the background picture; [SYS] HIDEBOARD=1 leaves the picture alone.
+    auto* boardLayout = new QVBoxLayout(backgroundWidget_);
+    boardLayout->setContentsMargins(0, 0, 0, 0);
+    todayBoard_ = new TodayBoardView(session_, *registry_, backgroundWidget_);
+    boardLayout->addWidget(todayBoard_);
     layout->addLayout(middle, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -148,7 +154,10 @@ TfrmMain::TfrmMain(Session& session, QWidget* parent)
     showBuiltInBackground();
 
     // A command's screen has closed: the window is active again.
-    connect(registry_, &CommandRegistry::finished, this, [this] { FormActivate(); });
+    connect(registry_, &CommandRegistry::finished, this, [this] {
+        refreshBoard();
+        FormActivate();
+    });
     // The operator comes back to the program from another one.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TfrmMain::onApplicationStateChanged);
 
@@ -232,7 +241,9 @@ void TfrmMain::buildMenus() {
     addCommand(system, QStringLiteral("管理员设置"), QStringLiteral("管理员设置"));
     addCommand(system, QStringLiteral("操作日志"), QStringLiteral("操作日志"));
     QMenu* background = system->addMenu(QStringLiteral("背景设置"));
-    fill(background, {QStringLiteral("自选背景"), QStringLiteral("默认背景")});
+    fill(background, {QStringLiteral("自选背景"), QStringLiteral("默认背景"), QString(), kBoardCommand});
+    boardAction_ = menuItem(QStringLiteral("系统管理/背景设置/") + kBoardCommand);
+    boardAction_->setCheckable(true);
     fill(system, {QStringLiteral("合同设置"), QStringLiteral("提醒设置"), QStringLiteral("违章押金设置"),
                   QStringLiteral("读写卡器端口设置"), QString(), QStringLiteral("数据库库配制"),
                   QStringLiteral("系统初始化"), QString()});
@@ -351,6 +362,7 @@ void TfrmMain::registerOperations() {
         {QStringLiteral("系统初始化"), [m] { m->InitializeSystem(); }},
         {QStringLiteral("自选背景"), [m] { m->chooseBackground(); }},
         {QStringLiteral("默认背景"), [m] { m->defaultBackground(); }},
+        {kBoardCommand, [this] { setBoardShown(!boardShown()); }},
         {QStringLiteral("帮助"), [m] { m->help(); }},
         {QStringLiteral("离开挂起"), [&s, this] { runPause(s, this); }},
         {QStringLiteral("退出系统"),
@@ -463,6 +475,10 @@ void TfrmMain::FormShow() {
     }
     if (path != QStringLiteral("NULL")) setBackgroundPicture(path);
     StatusPanel1->setText(QStringLiteral("操作人员：") + session_.OperatorName);
+    const bool shown = boardShown();
+    boardAction_->setChecked(shown);
+    todayBoard_->setVisible(shown);
+    refreshBoard();
 }
 
 void TfrmMain::FormActivate() {
@@ -477,8 +493,33 @@ void TfrmMain::FormActivate() {
 
 void TfrmMain::onApplicationStateChanged(Qt::ApplicationState state) {
     // Only when the main window itself is the screen in front: not under one of its screens or boxes.
-    if (state == Qt::ApplicationActive && isVisible() && QApplication::activeModalWidget() == this)
+    if (state == Qt::ApplicationActive && isVisible() && QApplication::activeModalWidget() == this) {
+        refreshBoard();
         FormActivate();
+    }
+}
+
+bool TfrmMain::boardShown() {
+    try {
+        return !session_.ini().ReadBool(QStringLiteral("SYS"), QStringLiteral("HIDEBOARD"));
+    } catch (const IniError&) {
+        return true;
+    }
+}
+
+void TfrmMain::setBoardShown(bool shown) {
+    try {
+        session_.ini().WriteBool(QStringLiteral("SYS"), QStringLiteral("HIDEBOARD"), !shown);
+    } catch (const IniError& e) {
+        logging::warning(QStringLiteral("今日看板设置保存失败：") + e.message());
+    }
+    boardAction_->setChecked(shown);
+    todayBoard_->setVisible(shown);
+    refreshBoard();
+}
+
+void TfrmMain::refreshBoard() {
+    if (todayBoard_->isVisibleTo(this)) todayBoard_->scheduleRefresh();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -16,6 +16,7 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class Session;
+class TodayBoardView;
 namespace db {
 class Dataset;
 }
@@ -73,6 +74,11 @@ class TfrmMain : public QDialog {
     // Shown while the database server cannot be reached (kServerUnreachableText), hidden otherwise.
     QLabel* ConnectionPanel;
     static const QString kServerUnreachableText;
+    // The today board in the centre, and the command that shows or hides it ([SYS] HIDEBOARD).
+    TodayBoardView* todayBoard() const { return todayBoard_; }
+    static inline const QString kBoardCommand = QStringLiteral("今日看板");
+    bool boardShown();
+    void setBoardShown(bool shown);
 
   public Q_SLOTS:
     // Display: the background picture from PICPATH/PATH and the status bar.
@@ -104,11 +110,15 @@ class TfrmMain : public QDialog {
     void permit(QAction* action, bool allowed);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void showReachability(bool reachable);
+    // Reads the board again once the window has painted (when it is shown).
+    void refreshBoard();
 
     Session& session_;
     CommandRegistry* registry_;
     std::unique_ptr<DataMaintenance> maintenance_;
     Background* backgroundWidget_;
+    TodayBoardView* todayBoard_ = nullptr;
+    QAction* boardAction_ = nullptr;
     QPixmap background_;
     bool builtIn_ = true;
     bool exitFlag_ = false;

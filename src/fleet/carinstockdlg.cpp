@@ -366,6 +366,14 @@ int Tfrmcarinstock::checkStatuses() {
     return freed;
 }
 
+void Tfrmcarinstock::applyPreset(const ScreenPreset& preset) {
+    ScreenPreset p = preset;
+    if (!preset.choice.plates.isEmpty())
+        p.sql = QStringLiteral("select * from [车辆档案] where [车牌号]=") +
+                sqlString(session(), preset.choice.plates.first()) + QStringLiteral(" order by [车辆编号]");
+    ListScreen::applyPreset(p);
+}
+
 void Tfrmcarinstock::setCommands(CommandRegistry* commands) {
     commands_ = commands;
     damageButton->setEnabled(commands_ != nullptr);

@@ -37,6 +37,8 @@ class Tfrmcarinstock : public ListScreen {
     QPushButton* damageButton;  // "损伤记录": the current vehicle's damage and handover sheets
     // The commands the screen opens others through; without them "损伤记录" is disabled.
     void setCommands(CommandRegistry* commands);
+    // Opened on a vehicle (another screen's plate): the list shows that vehicle; 显示全部 shows them all.
+    void applyPreset(const ScreenPreset& preset) override;
     // The picture file shown, empty when the box is hidden.
     const QString& picturePath() const { return picturePath_; }
 

@@ -17,6 +17,7 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/iniio.h"
 #include "data/listscreen.h"
@@ -209,6 +210,10 @@ void Tfrmpayment::FormShow() {
     depositEdit->setEnabled(depositOn_);
     if (!depositOn_) depositEdit->setText(QStringLiteral("0"));
     ComboBox1->setFocus();
+    if (!openOn_.isEmpty()) {
+        ComboBox1->setEditText(std::exchange(openOn_, QString()));
+        SpeedButton1Click();
+    }
 }
 
 void Tfrmpayment::resetLoaded() {

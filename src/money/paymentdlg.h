@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/commandregistry.h"
 #include "money/rentreceipt.h"
 #include "money/settlement.h"
 #include "platform/db/money.h"
@@ -42,7 +43,7 @@ class LeaseInfoBox;
 // odometer reading that is implausible (below the mileage at the rent-out, or more kilometres than the time
 // out allows) gives no fine until the operator confirmed it. The actions are the use-cases of
 // money/settlement; the receipt prints what was stored.
-class Tfrmpayment : public QDialog {
+class Tfrmpayment : public QDialog, public PresetScreen {
     Q_OBJECT
   public:
     enum class PrintMode { Receipt, Voucher };
@@ -84,6 +85,9 @@ class Tfrmpayment : public QDialog {
 
     // Columns of the vehicle list.
     enum { kPlate, kInitial, kDailyLimit, kCurrent, kFine };
+
+    // Opened on a contract (the today board's return due): it is loaded as if typed when the screen shows.
+    void applyPreset(const ScreenPreset& preset) override { openOn_ = preset.choice.contract; }
 
     const QString& loadedContract() const { return contract_; }
     PrintMode printMode() const { return printMode_; }
@@ -139,6 +143,7 @@ class Tfrmpayment : public QDialog {
     bool depositOn_ = false;                                 // SYS/PFLAG
     db::Money depositPerVehicle_ = db::Money::fromYuan(-1);  // SYS/PFM
     QString contract_ = QStringLiteral("NO");
+    QString openOn_;            // the contract to load at the first show
     int dailyDistance_ = 1500;  // SYS/DAYKM
     std::optional<money::ReturnDraft> loaded_;
     db::Money due_;

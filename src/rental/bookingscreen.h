@@ -154,6 +154,9 @@ class BookingScreen : public rental::ShownOnce, public PickerCaller, public Pres
     // A total that is zero asks whether to go on without it; a total that is not a number is refused.
     bool checkAmount(QLineEdit* box, const QString& invalidText);
 
+    // What the opening command chose (another screen's contract, plates or start).
+    const ScreenChoice& choice() const { return choice_; }
+
     // Hooks of the two screens.
     virtual void showExtra() {}
     // The checks after the shared ones (party, vehicles, rate kind, period, registration day), in order.

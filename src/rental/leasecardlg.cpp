@@ -141,6 +141,11 @@ void Tfrmleasecar::showExtra() {
     reservationBox->setEditText(QString());
     guarantorCheck->setChecked(false);
     enableGuarantor(false);
+    // Opened on a reservation (the today board's reservation starting today): loaded as if typed.
+    if (!choice().contract.isEmpty()) {
+        reservationBox->setEditText(choice().contract);
+        ReservationLoadClick();
+    }
 }
 
 void Tfrmleasecar::GuarantorClick() {
