@@ -94,16 +94,16 @@ std::vector<SchemaObject> sqliteObjects() {
         if (!table.audited) continue;
         for (int e = 0; e < 3; ++e) {
             const auto& [event, action] = sqliteEvents()[e];
-            objects.push_back({SchemaObject::Kind::Trigger, auditTable(), sqliteTriggerName(table.name, event),
-                               sqliteTrigger(table, event, action)});
+            objects.push_back({SchemaObject::Kind::Trigger, auditTable(),
+                               sqliteTriggerName(table.name, event), sqliteTrigger(table, event, action)});
         }
     }
     for (const char* event : {"update", "delete"}) {
         const QString name = QStringLiteral("kt_audit_keep_") + QLatin1String(event);
         objects.push_back({SchemaObject::Kind::Trigger, auditTable(), name,
-                           QStringLiteral("create trigger if not exists ") + name + QStringLiteral(" before ") +
-                               QLatin1String(event) + QStringLiteral(" on ") + auditTable() +
-                               QStringLiteral(" begin select raise(abort,") +
+                           QStringLiteral("create trigger if not exists ") + name +
+                               QStringLiteral(" before ") + QLatin1String(event) + QStringLiteral(" on ") +
+                               auditTable() + QStringLiteral(" begin select raise(abort,") +
                                literal(QString::fromUtf8(kRefusal)) + QStringLiteral("); end")});
     }
     return objects;
@@ -151,18 +151,22 @@ std::vector<SchemaObject> postgresObjects() {
         const QString function = QStringLiteral("kt_audit_") + table.name;
         const QString create =
             postgresAppendFunction() + QStringLiteral(";\ncreate or replace function ") + function +
-            QStringLiteral("() returns trigger language plpgsql as $f$\n"
-                           "declare b text; a text; k text; c text;\n"
-                           "begin\n"
-                           "  if tg_op <> 'INSERT' then\n    b := ") +
-            jsonOf(table, QStringLiteral("old"), db::EngineKind::PostgreSQL) + QStringLiteral(";\n    k := old.") +
-            table.key + QStringLiteral("::text; c := ") + contractOf(table, QStringLiteral("old")) +
+            QStringLiteral(
+                "() returns trigger language plpgsql as $f$\n"
+                "declare b text; a text; k text; c text;\n"
+                "begin\n"
+                "  if tg_op <> 'INSERT' then\n    b := ") +
+            jsonOf(table, QStringLiteral("old"), db::EngineKind::PostgreSQL) +
+            QStringLiteral(";\n    k := old.") + table.key + QStringLiteral("::text; c := ") +
+            contractOf(table, QStringLiteral("old")) +
             QStringLiteral(";\n  end if;\n  if tg_op <> 'DELETE' then\n    a := ") +
-            jsonOf(table, QStringLiteral("new"), db::EngineKind::PostgreSQL) + QStringLiteral(";\n    k := new.") +
-            table.key + QStringLiteral("::text; c := ") + contractOf(table, QStringLiteral("new")) +
-            QStringLiteral(";\n  end if;\n"
-                           "  if tg_op = 'UPDATE' and a = b then return null; end if;\n"
-                           "  perform kt_audit_append(") +
+            jsonOf(table, QStringLiteral("new"), db::EngineKind::PostgreSQL) +
+            QStringLiteral(";\n    k := new.") + table.key + QStringLiteral("::text; c := ") +
+            contractOf(table, QStringLiteral("new")) +
+            QStringLiteral(
+                ";\n  end if;\n"
+                "  if tg_op = 'UPDATE' and a = b then return null; end if;\n"
+                "  perform kt_audit_append(") +
             literal(table.name) + QStringLiteral(", k, c, case tg_op when 'INSERT' then ") +
             literal(auditInsertText()) + QStringLiteral(" when 'UPDATE' then ") + literal(auditUpdateText()) +
             QStringLiteral(" else ") + literal(auditDeleteText()) +
@@ -172,13 +176,16 @@ std::vector<SchemaObject> postgresObjects() {
         objects.push_back({SchemaObject::Kind::Trigger, auditTable(), function, create});
     }
     objects.push_back({SchemaObject::Kind::Trigger, auditTable(), QStringLiteral("kt_audit_keep"),
-                       postgresKeepFunction() + QStringLiteral(";\ncreate trigger kt_audit_keep before update or "
-                                                               "delete on ") +
+                       postgresKeepFunction() +
+                           QStringLiteral(";\ncreate trigger kt_audit_keep before update or "
+                                          "delete on ") +
                            auditTable() + QStringLiteral(" for each row execute function kt_audit_keep()")});
     objects.push_back({SchemaObject::Kind::Trigger, auditTable(), QStringLiteral("kt_audit_keep_all"),
-                       postgresKeepFunction() + QStringLiteral(";\ncreate trigger kt_audit_keep_all before "
-                                                               "truncate on ") +
-                           auditTable() + QStringLiteral(" for each statement execute function kt_audit_keep()")});
+                       postgresKeepFunction() +
+                           QStringLiteral(";\ncreate trigger kt_audit_keep_all before "
+                                          "truncate on ") +
+                           auditTable() +
+                           QStringLiteral(" for each statement execute function kt_audit_keep()")});
     return objects;
 }
 

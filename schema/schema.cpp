@@ -191,7 +191,8 @@ QString serverTextPlusStatement() {
 }
 
 QString indexName(const QString& table, const Index& index) {
-    return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_');
+    return QStringLiteral("ix_") + table + u'_' + index.columns.join(u'_') +
+           (index.suffix.isEmpty() ? QString() : u'_' + index.suffix);
 }
 
 QString createIndex(const Table& table, const Index& index, bool ifMissing, db::EngineKind engine) {
@@ -201,7 +202,8 @@ QString createIndex(const Table& table, const Index& index, bool ifMissing, db::
     return QStringLiteral("create ") + (index.unique ? QStringLiteral("unique ") : QString()) +
            QStringLiteral("index ") + (ifMissing ? QStringLiteral("if not exists ") : QString()) +
            indexName(table.name, index) + QStringLiteral(" on ") + table.name + QStringLiteral(" (") +
-           index.columns.join(ending + QStringLiteral(", ")) + ending + u')';
+           index.columns.join(ending + QStringLiteral(", ")) + ending + u')' +
+           (index.where.isEmpty() ? QString() : QStringLiteral(" where ") + index.where);
 }
 
 QString initialOperatorName() {

@@ -34,6 +34,10 @@ struct Column {
 struct Index {
     QStringList columns;
     bool unique = false;
+    // A partial index: the rows it holds (a condition in the text both engines take), and the word that
+    // tells its name from the whole column's index.
+    QString where;
+    QString suffix;
 };
 
 struct Table {
@@ -61,7 +65,13 @@ inline const QStringList& contractNumberKinds() {
 const std::vector<std::pair<QString, QString>>& contractNumberColumns(const QString& kind);
 const Table* findTable(const QString& name);
 
-// The name of a table's index: ix_<table>_<columns joined by "_">.
+// The rentals still open (未结算, 部分结算), as the partial index on their agreed return holds them; a
+// statement with this condition (to the letter) reads that index.
+inline QString openRentalCondition() {
+    return QStringLiteral("(状态='未结算' or 状态='部分结算')");
+}
+
+// The name of a table's index: ix_<table>_<columns joined by "_">[_<suffix>].
 QString indexName(const QString& table, const Index& index);
 // The statement that creates a table's index; ifMissing: one that leaves an existing index of the name alone.
 // On the server its columns hold nulls first, as the program's dialect sorts them.

@@ -55,6 +55,13 @@ Index uniqueIndex(std::initializer_list<const char*> columns) {
     return result;
 }
 
+Index openRentalsIndex() {
+    Index result = index({"还车时间"});
+    result.where = openRentalCondition();
+    result.suffix = QStringLiteral("未结清");
+    return result;
+}
+
 Table table(const char* name, std::vector<Column> columns, std::vector<Index> indexes = {}) {
     Table result;
     result.name = QString::fromUtf8(name);
@@ -189,8 +196,10 @@ std::vector<Table> build() {
                            text("所属单位"),     memo("备注")},
               {uniqueIndex({"合同号"}), index({"客户编号"}), index({"状态"}), index({"还车时间"}),
                index({"登记日期"}),
-               // The today board: the open rentals by their agreed return.
-               index({"状态", "还车时间"}),
+               // The today board: the open rentals by their agreed return. Partial, so that it serves only
+               // statements on the open rentals (an index led by 状态 would draw the statistics' statements
+               // on the settled ones away from their return-time index).
+               openRentalsIndex(),
                // The account statistics read these two by the return time alone.
                index({"实际还车时间", "分期结算", "实收金额"}), index({"实际还车时间", "状态", "押金"}),
                // The fleet calendar: a vehicle's rentals by its one-plate list, and the
