@@ -101,7 +101,6 @@ Tfrmauditlog::Tfrmauditlog(Session& session, QWidget* parent) : ListScreen(sessi
     box->insertLayout(1, filterRow);
     box->addWidget(detail, 1);
     connect(&query(), &db::Dataset::currentRowChanged, this, [this] { showDetail(); });
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Tfrmauditlog::~Tfrmauditlog() = default;

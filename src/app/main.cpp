@@ -5,6 +5,7 @@
 #include "app/logindlg.h"
 #include "platform/db/memory.h"
 #include "platform/log/log.h"
+#include "platform/ui/counterlook.h"
 
 int main(int argc, char** argv) {
     db::keepFreedMemoryForReuse();
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         }
     }
     KartoviaApplication::useChinese();
+    ui::applyCounterLook(app);
 
     Services services = Services::real();
     app.setMessageService(services.messages.get());

@@ -34,6 +34,7 @@
 #include "parties/partiesscreens.h"
 #include "platform/db/dberror.h"
 #include "platform/log/log.h"
+#include "platform/ui/counterlook.h"
 #include "rental/rentalscreens.h"
 #include "reports/reportsscreens.h"
 
@@ -193,20 +194,9 @@ QAction* TfrmMain::addCommand(QMenu* menu, const QString& caption, const QString
 }
 
 QIcon TfrmMain::toolIcon(QToolBar* bar, int icon) const {
-    // Every button's picture at the bar's full size: a picture the style only has small would be drawn at
-    // half size, with its caption raised above the others.
-    const QSize size = bar->iconSize();
-    const QIcon standard = style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon));
-    const QPixmap picture = standard.pixmap(size);
-    if (picture.size() == size) return QIcon(picture);
-    const QPixmap scaled = standard.pixmap(standard.actualSize(QSize(256, 256)))
-                               .scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap square(size);
-    square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
-    painter.end();
-    return QIcon(square);
+    // Every button's picture at the bar's full size and sharp at any scale: a picture the style only has
+    // small would be drawn at half size, with its caption raised above the others.
+    return ui::standardIcon(style(), icon, bar->iconSize());
 }
 
 QAction* TfrmMain::addCommand(QToolBar* bar, const QString& caption, const QString& command, int icon) {

@@ -49,6 +49,8 @@ ListScreen::ListScreen(Session& session, ListScreenConfig config, QWidget* paren
       toolbar_(new QHBoxLayout) {
     query_->setWindowed(true);  // a list of years of history reads what it shows
     setWindowTitle(config_.caption);
+    // Every list opens the same way: over the whole screen, as much of the list as it can show.
+    setWindowState(windowState() | Qt::WindowMaximized);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(toolbar_);
     layout->addWidget(grid_, 1);

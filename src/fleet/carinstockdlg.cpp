@@ -168,7 +168,6 @@ Tfrmcarinstock::Tfrmcarinstock(Session& session, QWidget* parent) : ListScreen(s
     connect(TreeView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { TreeView1Click(item); });
     connect(&query(), &db::Dataset::currentRowChanged, this, [this] { showPicture(); });
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Tfrmcarinstock::~Tfrmcarinstock() = default;

@@ -64,7 +64,6 @@ Tfrminsurance::Tfrminsurance(Session& session, QWidget* parent) : ListScreen(ses
     outer->addLayout(body, 1);
     connect(&query(), &db::Dataset::currentRowChanged, this, [this] { showVehicle(); });
     connect(&query(), &db::Dataset::rowsChanged, this, [this] { showVehicle(); });
-    resize(1000, 600);
 }
 
 Tfrminsurance::~Tfrminsurance() = default;

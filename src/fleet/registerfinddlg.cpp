@@ -18,6 +18,4 @@ ListScreenConfig RegisterFindList::config(const fleet::RegisterTable& table) {
 }
 
 RegisterFindList::RegisterFindList(Session& session, const fleet::RegisterTable& table, QWidget* parent)
-    : ListScreen(session, config(table), parent) {
-    resize(980, 600);
-}
+    : ListScreen(session, config(table), parent) {}

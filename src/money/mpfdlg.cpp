@@ -55,7 +55,6 @@ Tfrm_MPF::Tfrm_MPF(Session& session, QWidget* parent) : ListScreen(session, conf
     dealButton = insertButton(QStringLiteral("押金处理"), deleteButton);
     connect(dealButton, &QPushButton::clicked, this, &Tfrm_MPF::DealClick);
     connect(grid(), &ui::Grid::rowDoubleClicked, this, &Tfrm_MPF::ListDblClick);
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Tfrm_MPF::~Tfrm_MPF() = default;

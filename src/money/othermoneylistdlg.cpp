@@ -42,7 +42,6 @@ Tfrmothermoneylist::Tfrmothermoneylist(Session& session, QWidget* parent)
     : ListScreen(session, config(), parent) {
     modifyButton->hide();  // entries are never changed
     findButton->setText(QStringLiteral(" 查找 "));
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Tfrmothermoneylist::~Tfrmothermoneylist() = default;

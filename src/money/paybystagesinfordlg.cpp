@@ -72,7 +72,6 @@ Tfrmpaybystagesinfor::Tfrmpaybystagesinfor(Session& session, QWidget* parent)
     printButton->setMenu(printMenu);
     connect(printReportAction, &QAction::triggered, this, &Tfrmpaybystagesinfor::PrintReportClick);
     connect(printReceiptAction, &QAction::triggered, this, &Tfrmpaybystagesinfor::PrintReceiptClick);
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Tfrmpaybystagesinfor::~Tfrmpaybystagesinfor() = default;

@@ -32,7 +32,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/counterlook.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/formkeys.h"
 #include "rental/handover.h"
 #include "rental/handoverdlg.h"
 #include "rental/mileage.h"
@@ -97,6 +99,7 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
         vehicles, {QStringLiteral("车牌号"), QStringLiteral("初始里程"), QStringLiteral("日限里程"),
                    QStringLiteral("当前里程"), QStringLiteral("罚金")});
     ListView1->viewport()->installEventFilter(this);
+    ListView1->setMinimumHeight(ListView1->fontMetrics().height() * 7);
     vehiclesLayout->addWidget(ListView1);
     Edit1 = new QLineEdit(vehicles);  // over the 当前里程 cell, outside the layout
     Edit1->setValidator(
@@ -106,7 +109,7 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     differencesLabel = new QLabel(vehicles);
     differencesLabel->setWordWrap(true);
     handoverRow->addWidget(differencesLabel, 1);
-    handoverButton = new QPushButton(QStringLiteral("交验单"), vehicles);
+    handoverButton = rental::makeButton(QStringLiteral("交验单"), vehicles);
     handoverButton->setEnabled(false);
     handoverRow->addWidget(handoverButton, 0, Qt::AlignTop);
     vehiclesLayout->addLayout(handoverRow);
@@ -131,18 +134,20 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     depositEdit = money::amountBox(amounts, false);
     grid->addWidget(CheckBox2, 1, 0);
     grid->addWidget(depositEdit, 1, 1);
+    // The remark under the deposit and the tender, two lines high.
     grid->addWidget(new QLabel(QStringLiteral("备注"), amounts), 2, 0);
     remarkEdit = new QPlainTextEdit(amounts);
-    remarkEdit->setMaximumHeight(60);
+    remarkEdit->setFixedHeight(remarkEdit->fontMetrics().lineSpacing() * 2 + 12);
     grid->addWidget(remarkEdit, 2, 1, 1, 5);
     tenderBox = new TenderBox(session_, amounts);
     grid->addWidget(tenderBox, 1, 2, 1, 4);  // beside the violation deposit
     outer->addWidget(amounts);
 
-    BitBtn1 = new QPushButton(QStringLiteral("还车结算"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("还车挂帐"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("打印单据"), this);
-    BitBtn4 = new QPushButton(QStringLiteral("退出"), this);
+    // Enter in a box never presses a button; Enter on a focused button does.
+    BitBtn1 = rental::makeButton(QStringLiteral("还车结算"), this);
+    BitBtn2 = rental::makeButton(QStringLiteral("还车挂帐"), this);
+    BitBtn3 = rental::makeButton(QStringLiteral("打印单据"), this);
+    BitBtn4 = rental::makeButton(QStringLiteral("退出"), this);
     money::addButtonRow(outer, {BitBtn1, BitBtn2, BitBtn3, BitBtn4});
 
     connect(CheckBox1, &QCheckBox::clicked, this, &Tfrmpayment::CheckBox1Click);
@@ -154,12 +159,29 @@ Tfrmpayment::Tfrmpayment(Session& session, QWidget* parent) : QDialog(parent), s
     connect(BitBtn3, &QPushButton::clicked, this, &Tfrmpayment::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tfrmpayment::BitBtn4Click);
     connect(handoverButton, &QPushButton::clicked, this, &Tfrmpayment::handoverClick);
-    resize(760, 720);
+    // The odometer by keyboard: Enter, F2, Space or a digit on a row opens the box over its 当前里程.
+    ui::editCellsByKeys(
+        ListView1, Edit1,
+        [this](int row) {
+            QTreeWidgetItem* item = ListView1->topLevelItem(row);
+            if (!item || !loaded_) return false;
+            if (item == editedRow_) return true;
+            if (editedRow_ && !confirmReading(ListView1->indexOfTopLevelItem(editedRow_))) return false;
+            Edit1->clear();
+            openEditor(item);
+            return true;
+        },
+        [this](int) { return closeEditor(); });
+    resize(760, 680);
 }
 
 Tfrmpayment::~Tfrmpayment() = default;
 
 void Tfrmpayment::showEvent(QShowEvent* event) {
+    if (!tabsArranged_) {
+        tabsArranged_ = true;
+        ui::arrangeTabOrder(this);
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
@@ -309,6 +331,11 @@ void Tfrmpayment::SpeedButton1Click() {
         BitBtn2->setEnabled(true);
         handoverButton->setEnabled(true);
         showHandoverDifferences();
+        // On to the odometer of the first vehicle.
+        if (ListView1->topLevelItemCount() > 0) {
+            ListView1->setCurrentItem(ListView1->topLevelItem(0));
+            ListView1->setFocus();
+        }
     });
 }
 
@@ -366,6 +393,13 @@ void Tfrmpayment::openEditor(QTreeWidgetItem* item) {
     Lookups::PlaceEditorOverItem(ListView1, Edit1, kCurrent);
     editedRow_ = item;
     Edit1->setFocus();
+}
+
+bool Tfrmpayment::closeEditor() {
+    if (editedRow_ && !confirmReading(ListView1->indexOfTopLevelItem(editedRow_))) return false;
+    editedRow_ = nullptr;
+    Edit1->hide();
+    return true;
 }
 
 void Tfrmpayment::Edit1Change(const QString& text) {

@@ -133,6 +133,9 @@ class Tfrmpayment : public QDialog, public PresetScreen {
     // correct, or a confirmed reading that changed the amounts the operator is to check first).
     bool confirmReadings();
     void openEditor(QTreeWidgetItem* item);
+    // Closes the odometer box once its reading is plausible or confirmed; false (the box kept open) when it
+    // is to be corrected.
+    bool closeEditor();
     // Runs a return; false (the operator told why) when nothing was stored.
     bool store(money::ReturnDraft::Kind kind, db::Money received, std::optional<db::Money> deposit);
     void afterReturn(PrintMode mode);
@@ -140,6 +143,7 @@ class Tfrmpayment : public QDialog, public PresetScreen {
 
     Session& session_;
     ListScreen* rentalList_ = nullptr;
+    bool tabsArranged_ = false;
     bool depositOn_ = false;                                 // SYS/PFLAG
     db::Money depositPerVehicle_ = db::Money::fromYuan(-1);  // SYS/PFM
     QString contract_ = QStringLiteral("NO");

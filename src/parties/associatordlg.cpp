@@ -63,7 +63,6 @@ Tfrmassociator::Tfrmassociator(Session& session, QWidget* parent)
     blacklistButton = insertButton(QStringLiteral("列入黑名单"));
     connect(blacklistButton, &QPushButton::clicked, this, &Tfrmassociator::BlacklistClick);
     PartyRules::markBlacklisted(*grid());
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void Tfrmassociator::addRecord() {

@@ -27,6 +27,7 @@ Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : ShownOnc
     auto* top = new QHBoxLayout;
     numberBox = new QComboBox(this);
     numberBox->setEditable(true);
+    numberBox->setInsertPolicy(QComboBox::NoInsert);
     loadButton = rental::makeButton(QStringLiteral("调出"), this);
     top->addWidget(new QLabel(QStringLiteral("预租编号"), this));
     top->addWidget(numberBox, 1);
@@ -73,6 +74,7 @@ Tfrmbleasecancel::Tfrmbleasecancel(Session& session, QWidget* parent) : ShownOnc
     exitButton = buttons[2];
 
     connect(loadButton, &QPushButton::clicked, this, &Tfrmbleasecancel::LoadClick);
+    connect(numberBox->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmbleasecancel::LoadClick);
     connect(okButton, &QPushButton::clicked, this, &Tfrmbleasecancel::OkClick);
     connect(resetButton, &QPushButton::clicked, this, &Tfrmbleasecancel::ResetClick);
     connect(exitButton, &QPushButton::clicked, this, &Tfrmbleasecancel::ExitClick);
@@ -114,6 +116,7 @@ void Tfrmbleasecancel::LoadClick() {
     depositEdit->setText(text("押金"));
     rental::showParty(partyList, rental::readParty(session_, text("客户类型"), text("客户编号")));
     rental::showVehicles(vehicleList, rental::readVehicles(session_, rental::platesOf(text("车牌号"))));
+    okButton->setFocus();
 }
 
 void Tfrmbleasecancel::ResetClick() {

@@ -60,12 +60,14 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
     manualCalcRadio = new QRadioButton(QStringLiteral("手工输入"), calcGroup);
     calcLayout->addWidget(autoCalcRadio);
     calcLayout->addWidget(manualCalcRadio);
-    calcLayout->addStretch();
     autoCalcRadio->setChecked(true);
-    layout->addWidget(calcGroup);
-
+    // The calculation mode and the screen's own inputs above the party (the reservation box) share a line.
+    auto* topLine = new QHBoxLayout;
+    topLine->addWidget(calcGroup);
     topArea_ = new QVBoxLayout;
-    layout->addLayout(topArea_);
+    topArea_->addStretch();
+    topLine->addLayout(topArea_, 1);
+    layout->addLayout(topLine);
 
     auto* partyGroup = new QGroupBox(QStringLiteral("客户信息"), this);
     auto* partyLayout = new QGridLayout(partyGroup);
@@ -170,10 +172,12 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
     moneyLayout->addWidget(operatorLabel, 2, 3);
     tenderBox = new TenderBox(session_, moneyGroup);
     moneyLayout->addWidget(tenderBox, 3, 0, 1, 5);
-    layout->addWidget(moneyGroup);
-
+    // The totals and the screen's own inputs below them (remark, guarantor) side by side.
+    auto* bottomLine = new QHBoxLayout;
+    bottomLine->addWidget(moneyGroup, 1);
     bottomArea_ = new QVBoxLayout;
-    layout->addLayout(bottomArea_);
+    bottomLine->addLayout(bottomArea_, 1);
+    layout->addLayout(bottomLine);
 
     const std::vector<QPushButton*> buttons = rental::addButtonRow(
         layout, this,
@@ -205,7 +209,7 @@ BookingScreen::BookingScreen(Session& session, const Kind& kind, QWidget* parent
     connect(printButton, &QPushButton::clicked, this, &BookingScreen::PrintClick);
     connect(resetButton, &QPushButton::clicked, this, &BookingScreen::ResetClick);
     connect(exitButton, &QPushButton::clicked, this, &BookingScreen::ExitClick);
-    resize(760, 700);
+    resize(1040, 660);
 }
 
 BookingScreen::~BookingScreen() {

@@ -19,6 +19,7 @@
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/counterlook.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/timebox.h"
 #include "rental/handoverdlg.h"
@@ -101,6 +102,22 @@ Tfrmleasecar::Tfrmleasecar(Session& session, QWidget* parent)
     connect(guarantorCheck, &QCheckBox::clicked, this, &Tfrmleasecar::GuarantorClick);
     connect(mileageEdit, &QLineEdit::textChanged, this, &Tfrmleasecar::MileageEditChange);
     connect(vehicleList, &QTreeWidget::itemDoubleClicked, this, [this] { DeleteVehicleClick(); });
+    // The mileage by keyboard: Enter, Space or a digit on a row opens the box over its 当前里程 (F2 reads
+    // the member card here).
+    ui::editCellsByKeys(
+        vehicleList, mileageEdit,
+        [this](int row) {
+            QTreeWidgetItem* item = vehicleList->topLevelItem(row);
+            if (!item) return false;
+            if (item != mileageRow_) openMileage(item);
+            return true;
+        },
+        [this](int) {
+            mileageRow_ = nullptr;
+            mileageEdit->hide();
+            return true;
+        },
+        false);
     enableGuarantor(false);
 
     // Once the rental is saved, the handover sheet of each vehicle (optional: a counter may rent out
@@ -222,6 +239,10 @@ void Tfrmleasecar::VehicleListMouseDown(const QPoint& point) {
         mileageEdit->hide();
         return;
     }
+    openMileage(item);
+}
+
+void Tfrmleasecar::openMileage(QTreeWidgetItem* item) {
     vehicleList->setCurrentItem(item);
     item->setSelected(true);
     mileageRow_ = item;

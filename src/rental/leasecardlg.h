@@ -56,6 +56,8 @@ class Tfrmleasecar : public BookingScreen {
 
   private:
     void fillReservationList();
+    // Opens the mileage box over a row's 当前里程, empty.
+    void openMileage(QTreeWidgetItem* item);
     void enableGuarantor(bool enabled);
 
     QString reservationNumber_;

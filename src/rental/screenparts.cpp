@@ -9,6 +9,7 @@
 #include "data/session.h"
 #include "data/sqltext.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/formkeys.h"
 #include "rental/mileage.h"
 
 namespace rental {
@@ -19,6 +20,11 @@ void ShownOnce::FormShow() {
 }
 
 void ShownOnce::showEvent(QShowEvent* event) {
+    // Tab walks the inputs in the order of the form, whatever order a screen and its base made them in.
+    if (!tabsArranged_) {
+        tabsArranged_ = true;
+        ui::arrangeTabOrder(this);
+    }
     QDialog::showEvent(event);
     if (!shown_) FormShow();
 }

@@ -34,6 +34,7 @@ class ShownOnce : public QDialog {
 
   private:
     bool shown_ = false;
+    bool tabsArranged_ = false;
 };
 
 // A report-style list view with these columns, one row selected at a time.

@@ -63,7 +63,9 @@ Tfrmfleetcalendar::Tfrmfleetcalendar(Session& session, CommandRegistry* commands
     : QDialog(parent), session_(session), commands_(commands), model_(new FleetCalendarModel(session, this)) {
     setWindowTitle(QStringLiteral("车辆日程表"));
     setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(1280, 760);
+    // As wide as the screen: a whole month side by side.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    resize(1280, 680);
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -194,15 +196,34 @@ void Tfrmfleetcalendar::afterReset() {
     NextButton->setText(week ? QStringLiteral("下一周") : QStringLiteral("下一月"));
     PeriodLabel->setText(model_->periodText());
     CountLabel->setText(QStringLiteral("共%1辆车").arg(model_->rowCount()));
-    const int widths[] = {96, 70, 90, 48};
-    for (int c = 0; c < FleetCalendarModel::kInfoColumns; ++c) CalendarGrid->setColumnWidth(c, widths[c]);
-    const int dayWidth = week ? 120 : 34;
-    for (int c = FleetCalendarModel::kInfoColumns; c < model_->columnCount(); ++c)
-        CalendarGrid->setColumnWidth(c, dayWidth);
+    fitDays();
     // Today's column in view when the days shown hold it.
     const int today = model_->columnOfDay(session_.clock().today());
     if (today >= 0) CalendarGrid->scrollTo(model_->index(std::max(0, CalendarGrid->rowAt(0)), today));
     readVisibleRows();
+}
+
+void Tfrmfleetcalendar::fitDays() {
+    const int widths[] = {96, 70, 90, 48};
+    int info = 0;
+    for (int c = 0; c < FleetCalendarModel::kInfoColumns; ++c) {
+        CalendarGrid->setColumnWidth(c, widths[c]);
+        info += widths[c];
+    }
+    const int days = model_->columnCount() - FleetCalendarModel::kInfoColumns;
+    if (days <= 0) return;
+    // The days share the width the vehicle columns leave; a narrow window scrolls rather than squeezing a
+    // day below what a short rental's bar needs to be hit.
+    const bool week = model_->view() == FleetCalendarModel::View::Week;
+    const int least = week ? kLeastWeekDayWidth : kLeastMonthDayWidth;
+    const int dayWidth = std::max(least, (CalendarGrid->viewport()->width() - info) / days);
+    for (int c = FleetCalendarModel::kInfoColumns; c < model_->columnCount(); ++c)
+        CalendarGrid->setColumnWidth(c, dayWidth);
+}
+
+void Tfrmfleetcalendar::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitDays();
 }
 
 void Tfrmfleetcalendar::readVisibleRows() {

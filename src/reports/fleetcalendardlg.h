@@ -30,6 +30,9 @@ class Tfrmfleetcalendar : public QDialog {
 
     FleetCalendarModel& model() { return *model_; }
     QTableView* view() const { return CalendarGrid; }
+    // The narrowest a day is drawn, in the month and in the week.
+    static constexpr int kLeastMonthDayWidth = 26;
+    static constexpr int kLeastWeekDayWidth = 120;
 
     // The printed calendar of the vehicles listed and the days shown.
     std::unique_ptr<FleetCalendarDocument> buildDocument() const;
@@ -71,12 +74,15 @@ class Tfrmfleetcalendar : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     bool guarded(const std::function<void()>& action);
     void showDays(FleetCalendarModel::View view, const QDate& day);
     void afterReset();
+    // The day columns fill the width left by the vehicle columns, none narrower than its least width.
+    void fitDays();
     bool open(const QString& command, const ScreenChoice& choice);
 
     Session& session_;

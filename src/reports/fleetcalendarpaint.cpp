@@ -76,7 +76,8 @@ QRectF barRect(const QRectF& cell, const QDate& day, const CalendarBar& bar, int
     const double top = cell.top() + pad + band * bar.lane;
     double left = cell.left() + cell.width() * fractionOfDay(day, bar.start);
     double right = cell.left() + cell.width() * fractionOfDay(day, bar.end);
-    const double least = std::max(2.0, cell.height() * 0.12);
+    // A short rental stays a bar the mouse can hit.
+    const double least = std::min(cell.width(), std::max(6.0, cell.height() * 0.3));
     if (right - left < least) {
         right = std::min(cell.right(), left + least);
         left = right - least;

@@ -168,7 +168,6 @@ RentalQueryScreen::RentalQueryScreen(Session& session, ListScreenConfig config, 
     });
     connect(vehicleList, &QTreeWidget::itemClicked, this, &RentalQueryScreen::VehicleListClick);
     showPhoto(QString());
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 RentalQueryScreen::~RentalQueryScreen() = default;

@@ -22,7 +22,9 @@ RankingScreen::Config vehicleRanking() {
     const QString money = QStringLiteral("￥,0.00;-￥,0.00");
     c.columns = {{QStringLiteral("车牌号")},
                  {QStringLiteral("租赁次数")},
-                 {QStringLiteral("租赁时长"), QStringLiteral("租赁时长(小时)")},
+                 // Hours to two places, as the footer sums them.
+                 {QStringLiteral("租赁时长"), QStringLiteral("租赁时长(小时)"), 0, ui::ColumnKind::Auto,
+                  QStringLiteral("0.00")},
                  {QStringLiteral("租金总计"), QString(), 0, ui::ColumnKind::Currency, money}};
     c.footer = {{QStringLiteral("租赁次数"), ui::FooterItem::Kind::Sum, QStringLiteral("0")},
                 {QStringLiteral("租赁时长"), ui::FooterItem::Kind::Sum, QStringLiteral("0.00")},

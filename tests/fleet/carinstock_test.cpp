@@ -21,6 +21,7 @@
 #include "fleet/carinstockdlg.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datebox.h"
+#include "support/keyboard.h"
 
 namespace {
 
@@ -388,14 +389,7 @@ TEST_P(CarInStockTest, AddThroughTheEditor) {
     EXPECT_EQ(plates(screen), QStringList{"京A12"});  // the list behind was reloaded
 }
 
-// The input that has the focus: a pick list or a date box rather than its inner line edit.
-QWidget* focusedInput() {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && (qobject_cast<QComboBox*>(focus->parentWidget()) ||
-                  qobject_cast<QAbstractSpinBox*>(focus->parentWidget())))
-        return focus->parentWidget();
-    return focus;
-}
+using keyboard::focusedInput;
 
 // Tab walks down the left column, then down the right one (the deposit and the prices included), passes
 // over the remark, on to the photo and the buttons; Enter in a one-line input moves on too.

@@ -13,11 +13,13 @@
 #include "money/paymentdlg.h"
 #include "money/rentalpanels.h"
 #include "moneytest.h"
+#include "platform/ui/counterlook.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/sheetwidgets.h"
 #include "rental/handover.h"
 #include "rental/handoverdlg.h"
 #include "rental/vehicledrawing.h"
+#include "support/keyboard.h"
 
 namespace {
 
@@ -140,6 +142,64 @@ TEST_P(PaymentTest, SettlesWithAWriteOffFreesTheVehiclesAndPrintsWhatWasStored) 
     EXPECT_EQ(job.fields.value("年") + job.fields.value("月") + job.fields.value("日"),
               QStringLiteral("20240315"));
     EXPECT_EQ(job.hiddenGroups, QStringList{"违章押金"});
+}
+
+// A return by keyboard alone: Enter in the contract box loads it and goes to the odometer of the first
+// vehicle, a digit opens the box over it, Enter ends the reading; Tab walks the form in its order past every
+// value that is only shown and through the remark; Enter on 还车结算 settles.
+TEST_P(PaymentTest, AReturnIsDoneWithTheKeyboardAloneInTheOrderOfTheForm) {
+    vehicle("京A1001");
+    rental({});
+    Tfrmpayment f(*session);
+    ASSERT_TRUE(keyboard::activate(&f));
+    ASSERT_EQ(keyboard::focusedInput(), f.ComboBox1);
+    keyboard::type(QStringLiteral("2024031000001"));
+    keyboard::press(Qt::Key_Return);
+    ASSERT_EQ(f.loadedContract(), QStringLiteral("2024031000001"));
+    EXPECT_EQ(keyboard::focusedInput(), f.ListView1);
+
+    const QHash<QWidget*, QString> names = {{f.ComboBox1, "合同号"},       {f.SpeedButton1, "..."},
+                                            {f.CheckBox1, "实际还车时间"}, {f.ListView1, "车辆信息"},
+                                            {f.handoverButton, "交验单"},  {f.receivedEdit, "实收金额"},
+                                            {f.remarkEdit, "备注"},        {f.BitBtn1, "还车结算"},
+                                            {f.BitBtn2, "还车挂帐"},       {f.BitBtn4, "退出"}};
+    EXPECT_EQ(keyboard::tabWalk(names, 11),
+              QStringList({"车辆信息", "交验单", "实收金额", "备注", "还车结算", "还车挂帐", "退出", "合同号",
+                           "...", "实际还车时间", "车辆信息"}));
+    EXPECT_TRUE(ui::showsValue(f.dueEdit));
+    EXPECT_TRUE(ui::showsValue(f.customerBox->nameEdit));
+    EXPECT_FALSE(ui::showsValue(f.receivedEdit));
+
+    // F2 opens the odometer box. A reading below the rent-out one is asked about; declined, its box stays
+    // open for the correction.
+    ASSERT_TRUE(keyboard::tabTo(f.ListView1));
+    keyboard::press(Qt::Key_F2);
+    EXPECT_EQ(keyboard::focusedInput(), f.Edit1);
+    keyboard::type(QStringLiteral("9000"));
+    fakes.messages->answer({false});
+    keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(fakes.messages->messages().size(), 1u);
+    EXPECT_EQ(keyboard::focusedInput(), f.Edit1);
+    fakes.messages->clear();
+    keyboard::type(QStringLiteral("10300"));
+    keyboard::press(Qt::Key_Return);
+    EXPECT_TRUE(fakes.messages->empty());
+    EXPECT_FALSE(f.Edit1->isVisible());
+    EXPECT_EQ(cell(f, 0, Tfrmpayment::kCurrent), QStringLiteral("10300"));
+    EXPECT_EQ(keyboard::focusedInput(), f.handoverButton);
+
+    keyboard::press(Qt::Key_Tab);
+    ASSERT_EQ(keyboard::focusedInput(), f.receivedEdit);
+    keyboard::type(QStringLiteral("450"));
+    EXPECT_EQ(f.writeOffEdit->text(), QStringLiteral("50"));
+    keyboard::press(Qt::Key_Tab);
+    keyboard::type(QStringLiteral("scratch"));
+    keyboard::press(Qt::Key_Tab);
+    ASSERT_EQ(keyboard::focusedInput(), f.BitBtn1);
+    keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(fakes.messages->texts(), QStringList{kDone});
+    EXPECT_EQ(rows("select 抹零金额,实收金额,状态,备注 from 车辆出租"), QStringList{"50|450|已结算|scratch"});
+    EXPECT_EQ(rows("select 车牌号,状态,里程 from 车辆档案"), QStringList{"京A1001|待租|10300"});
 }
 
 // Installments already paid are never charged twice: the due amount is the rent total plus the fines less

@@ -19,6 +19,7 @@
 #include "rental/rentalprints.h"
 #include "rental/rentalrecords.h"
 #include "rentaltest.h"
+#include "support/keyboard.h"
 
 namespace {
 
@@ -396,12 +397,19 @@ TEST_P(ContractChangesTest, CancellationCopiesFreesAndDeletes) {
     EXPECT_EQ(screen.vehicleList->topLevelItemCount(), 0);
     EXPECT_EQ(rows("select 合同号 from 车辆预租").size(), 1);
 
-    screen.numberBox->setEditText(QStringLiteral("2024031400003"));
-    screen.LoadClick();
+    // By keyboard: Enter in the number box loads the reservation, Enter on 确定 (where the focus goes then)
+    // cancels it.
+    ASSERT_TRUE(keyboard::activate(&screen));
+    screen.numberBox->setFocus();
+    keyboard::type(QStringLiteral("2024031400003"));
+    keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(screen.vehicleList->topLevelItemCount(), 3);
+    EXPECT_EQ(screen.numberBox->count(), 1) << "the typed number is not added to the list";
     screen.startEdit->setText(QStringLiteral("改过的文字"));  // the copy takes the stored values
     fakes.messages->clear();
     fakes.messages->answer({true, true});
-    screen.OkClick();
+    EXPECT_EQ(keyboard::focusedInput(), screen.okButton);
+    keyboard::press(Qt::Key_Return);
     EXPECT_EQ(messageTexts(), (QStringList{"确定要将取消该预租吗？", "是够继续进行预租取消操作？"}));
     EXPECT_EQ(
         rows("select "

@@ -17,6 +17,7 @@
 #include "rental/leasecardlg.h"
 #include "rental/rentalprints.h"
 #include "rentaltest.h"
+#include "support/keyboard.h"
 
 namespace {
 
@@ -560,6 +561,118 @@ TEST_P(LeaseCarTest, TheRentOutSheetOfAListedVehicleOnceSavedPrintsWithTheContra
 
     screen->ResetClick();
     EXPECT_FALSE(screen->handoverButton->isEnabled());
+}
+
+// A rent-out by keyboard alone: Tab walks the form in its order past nothing that is only shown, Enter looks
+// up the party and lists the plate, a digit on the vehicle row opens its mileage, Enter on 确定 saves.
+TEST_P(LeaseCarTest, ARentOutIsDoneWithTheKeyboardAloneInTheOrderOfTheForm) {
+    Tfrmleasecar& f = *screen;
+    ASSERT_TRUE(keyboard::activate(&f));
+    const QHash<QWidget*, QString> names = {{f.autoCalcRadio, "自动计算"},
+                                            {f.reservationBox, "预租合同号"},
+                                            {f.reservationButton, "调出"},
+                                            {f.ordinaryRadio, "普通客户"},
+                                            {f.numberEdit, "客户编号"},
+                                            {f.readCardButton, "读卡"},
+                                            {f.partyList, "客户列表"},
+                                            {f.addPartyButton, "添加"},
+                                            {f.choosePartyButton, "选择客户"},
+                                            {f.singleRadio, "单车租赁"},
+                                            {f.rateKindBox, "租赁模式"},
+                                            {f.startDateBox, "起始日期"},
+                                            {f.startTimeBox, "起始时间"},
+                                            {f.endDateBox, "结束日期"},
+                                            {f.endTimeBox, "结束时间"},
+                                            {f.plateEdit, "车牌号"},
+                                            {f.vehicleList, "车辆列表"},
+                                            {f.chooseVehicleButton, "选择车辆"},
+                                            {f.deleteVehicleButton, "删除"},
+                                            {f.printSheetsCheck, "连同交验单"},
+                                            {f.rentEdit, "租金总计"},
+                                            {f.driverEdit, "司机"},
+                                            {f.driverButton, "..."},
+                                            {f.depositEdit, "押金"},
+                                            {f.handlerEdit, "经手人"},
+                                            {f.registeredBox, "登记日期"},
+                                            {f.remarkEdit, "备注"},
+                                            {f.guarantorCheck, "添加担保人"},
+                                            {f.guarantorEdit, "担保人"},
+                                            {f.guarantorIdKindBox, "证件"},
+                                            {f.guarantorIdNumberEdit, "证件号码"},
+                                            {f.guarantorPhoneEdit, "联系电话"},
+                                            {f.guarantorEmployerEdit, "所属单位"},
+                                            {f.okButton, "确定"},
+                                            {f.resetButton, "重置"},
+                                            {f.exitButton, "退出"}};
+    f.autoCalcRadio->setFocus();
+    EXPECT_EQ(
+        keyboard::tabWalk(names, 32),
+        QStringList({"自动计算", "预租合同号", "调出",     "普通客户", "客户编号", "读卡",       "客户列表",
+                     "添加",     "选择客户",   "单车租赁", "租赁模式", "起始日期", "起始时间",   "结束日期",
+                     "结束时间", "车牌号",     "车辆列表", "选择车辆", "删除",     "连同交验单", "租金总计",
+                     "司机",     "...",        "押金",     "经手人",   "登记日期", "备注",       "添加担保人",
+                     "确定",     "重置",       "退出",     "自动计算"}));
+
+    ASSERT_TRUE(keyboard::tabTo(f.numberEdit));
+    keyboard::type(QStringLiteral("00001"));
+    keyboard::press(Qt::Key_Return);
+    ASSERT_EQ(f.partyList->topLevelItemCount(), 1);
+    ASSERT_TRUE(keyboard::tabTo(f.rateKindBox));
+    for (int i = 0; i < 4 && f.rateKindBox->currentText() != QStringLiteral("日租"); ++i)
+        keyboard::press(Qt::Key_Down);
+    keyboard::press(Qt::Key_Tab);
+    keyboard::type(QStringLiteral("2024-03-15"));
+    keyboard::press(Qt::Key_Tab);
+    keyboard::type(QStringLiteral("09:00"));
+    keyboard::press(Qt::Key_Tab);
+    keyboard::type(QStringLiteral("2024-03-17"));
+    keyboard::press(Qt::Key_Tab);
+    keyboard::type(QStringLiteral("09:00"));
+    keyboard::press(Qt::Key_Tab);
+    ASSERT_EQ(keyboard::focusedInput(), f.plateEdit);
+    keyboard::type(QStringLiteral("京A1001"));
+    keyboard::press(Qt::Key_Return);
+    ASSERT_EQ(listed(), QStringList{"京A1001"});
+    EXPECT_EQ(f.rentEdit->text(), "400");
+
+    // The mileage: a digit on the row opens its box; Enter on the last row goes on past the list.
+    ASSERT_TRUE(keyboard::tabTo(f.vehicleList));
+    keyboard::type(QStringLiteral("10500"));
+    EXPECT_EQ(keyboard::focusedInput(), f.mileageEdit);
+    keyboard::press(Qt::Key_Return);
+    EXPECT_FALSE(f.mileageEdit->isVisible());
+    EXPECT_EQ(keyboard::focusedInput(), f.chooseVehicleButton);
+    EXPECT_EQ(f.vehicleList->topLevelItem(0)->text(3), "10500");
+    // Enter opens it again with nothing typed yet, Tab leaves it as it was.
+    f.vehicleList->setFocus();
+    keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(keyboard::focusedInput(), f.mileageEdit);
+    keyboard::press(Qt::Key_Tab);
+    EXPECT_EQ(keyboard::focusedInput(), f.chooseVehicleButton);
+    EXPECT_EQ(f.vehicleList->topLevelItem(0)->text(3), "10500");
+
+    ASSERT_TRUE(keyboard::tabTo(f.handlerEdit));
+    keyboard::type(QStringLiteral("LiSi"));
+    ASSERT_TRUE(keyboard::tabTo(f.remarkEdit));
+    keyboard::type(QStringLiteral("note"));
+    keyboard::press(Qt::Key_Tab);
+    ASSERT_EQ(keyboard::focusedInput(), f.guarantorCheck);
+    keyboard::press(Qt::Key_Space);
+    for (const QString& value : {QStringLiteral("钱保"), QStringLiteral("身份证"), QStringLiteral("330101"),
+                                 QStringLiteral("139"), QStringLiteral("ACME")}) {
+        keyboard::press(Qt::Key_Tab);
+        keyboard::type(value);
+    }
+    keyboard::press(Qt::Key_Tab);
+    ASSERT_EQ(keyboard::focusedInput(), f.okButton);
+    keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(messageTexts(), QStringList{"租车成功！"});
+    EXPECT_EQ(
+        rows("select 车牌号,租赁模式,租车时间,还车时间,押金,租金总计,经手人,备注,担保人,证件,证件号码,"
+             "联系电话,所属单位 from 车辆出租"),
+        QStringList{"京A1001/|日租|2024-03-15 09:00:00|2024-03-17 09:00:00|1000|400|LiSi|note|钱保|身份证|"
+                    "330101|139|ACME"});
+    EXPECT_EQ(mileageOf(QStringLiteral("京A1001")), "10500");
 }
 
 KT_BOTH_ENGINES(LeaseCarTest);

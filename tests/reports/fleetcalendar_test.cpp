@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -362,6 +363,19 @@ TEST_P(FleetCalendarTest, ScreenShowsTheMonthOfToday) {
     EXPECT_EQ(screen.CountLabel->text(), QStringLiteral("共207辆车"));
     EXPECT_EQ(screen.TypeBox->count(), 3);
     EXPECT_EQ(screen.TypeBox->itemText(0), QStringLiteral("全部"));
+    // The whole month fits the window's width; narrowed, the days keep their least width and scroll.
+    auto lastDayRight = [&] {
+        const int last = model.columnCount() - 1;
+        return screen.view()->columnViewportPosition(last) + screen.view()->columnWidth(last);
+    };
+    EXPECT_LE(lastDayRight(), screen.view()->viewport()->width());
+    EXPECT_GE(lastDayRight(), screen.view()->viewport()->width() - 31);
+    screen.showNormal();
+    screen.resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(screen.view()->columnWidth(model.columnCount() - 1), Tfrmfleetcalendar::kLeastMonthDayWidth);
+    screen.showMaximized();
+    QApplication::processEvents();
 
     // Painting the screen reads one window: the rows on screen and a margin.
     screen.view()->viewport()->grab();

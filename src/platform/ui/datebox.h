@@ -44,6 +44,8 @@ class DateBox : public QDateEdit {
     bool typing() const { return typing_; }
 
     void stepBy(int steps) override;
+    // Never narrower than the date it shows with its calendar button.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
   signals:
     void valueChanged(const QDate& date);

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,8 +43,7 @@ Grid::Grid(QWidget* parent)
     });
     connect(model_, &DatasetModel::contentChanged, this, &Grid::updateFooter);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        for (int c = 0; c < model_->columnCount(); ++c)
-            if (model_->column(c).width > 0) view_->setColumnWidth(c, model_->column(c).width);
+        sizeColumns();
         placeFooter();
     });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, &Grid::placeFooter);
@@ -75,6 +75,7 @@ void Grid::setFooter(std::vector<FooterItem> items) {
     for (size_t i = 0; i < footer_.size(); ++i) footerLabels_.push_back(new QLabel(footerBar_));
     footerBar_->setVisible(!footer_.empty());
     updateFooter();
+    sizeColumns();
 }
 
 void Grid::updateFooter() {
@@ -138,6 +139,10 @@ void Grid::computeFooter() {
             }
         }
         footerLabels_[i]->setText(text);
+        // A sum wider than its column widens the column.
+        const int c = model_->columnOf(item.field);
+        if (c >= 0 && view_->columnWidth(c) < footerLabels_[i]->sizeHint().width() + 8)
+            view_->setColumnWidth(c, std::min(footerLabels_[i]->sizeHint().width() + 8, kWidestColumn));
     }
     placeFooter();
 }
@@ -160,11 +165,43 @@ void Grid::placeFooter() {
             label->hide();
             continue;
         }
+        // Exactly under its column, numbers right-aligned as the column's are; the column is as wide as its
+        // footer (sizeColumns), so that neighbouring footers never meet.
         const int x = frame + offset + view_->columnViewportPosition(c);
-        const int width = std::max(view_->columnWidth(c), label->sizeHint().width());
-        label->setGeometry(x, 0, width, footerBar_->height());
-        label->show();
+        const QVariant align =
+            model_->rowCount() > 0 ? model_->data(model_->index(0, c), Qt::TextAlignmentRole) : QVariant();
+        const bool right = footer_[i].kind == FooterItem::Kind::Sum ||
+                           (align.isValid() && (align.value<Qt::Alignment>() & Qt::AlignRight));
+        label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        label->setGeometry(x + 4, 0, std::max(0, view_->columnWidth(c) - 8), footerBar_->height());
+        label->setVisible(!view_->isColumnHidden(c));
     }
+}
+
+int Grid::columnWidthFor(int column) const {
+    const QFontMetrics metrics = view_->fontMetrics();
+    const QFontMetrics header = view_->horizontalHeader()->fontMetrics();
+    const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 12;
+    int width = header.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString()) + 20;
+    // What the column's format shows at its widest, even before a row is there.
+    const GridColumn& c = model_->column(column);
+    if (c.kind == ColumnKind::Date)
+        width = std::max(width, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + padding);
+    if (c.kind == ColumnKind::DateTime)
+        width = std::max(width, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + padding);
+    // The rows of the first screenfuls, as they are drawn (a contract number, a date, an amount to the fen).
+    const int rows = std::min(model_->rowCount(), kMeasuredRows);
+    for (int row = 0; row < rows; ++row)
+        width = std::max(width, metrics.horizontalAdvance(model_->displayText(row, column)) + padding);
+    // The footer under the column is not wider than it.
+    for (size_t i = 0; i < footer_.size(); ++i)
+        if (model_->columnOf(footer_[i].field) == column)
+            width = std::max(width, footerLabels_[i]->sizeHint().width() + 8);
+    return std::min(std::max(width, c.width), kWidestColumn);
+}
+
+void Grid::sizeColumns() {
+    for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnWidth(c, columnWidthFor(c));
 }
 
 void Grid::resizeEvent(QResizeEvent* event) {

@@ -56,6 +56,13 @@ class Grid : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Rows measured for a column's width, and the widest a column is made.
+    static constexpr int kMeasuredRows = 200;
+    static constexpr int kWidestColumn = 420;
+    // The width a column needs: its caption, its format, the rows measured and its footer; at least the
+    // configured width.
+    int columnWidthFor(int column) const;
+    void sizeColumns();
     void placeFooter();
     void computeFooter();
 

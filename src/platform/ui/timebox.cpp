@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 
 namespace ui {
 
@@ -9,6 +10,18 @@ TimeBox::TimeBox(QWidget* parent) : QLineEdit(parent) {
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("([01]?[0-9]|2[0-3])?(:[0-5]?[0-9]?)?")), this));
     setPlaceholderText(QStringLiteral("hh:mm"));
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
+}
+
+QSize TimeBox::sizeHint() const {
+    QSize size = QLineEdit::sizeHint();
+    const QMargins margins = textMargins() + contentsMargins();
+    const int text = std::max(fontMetrics().horizontalAdvance(QStringLiteral("00:00")),
+                              fontMetrics().horizontalAdvance(placeholderText()));
+    // The frame and the line edit's own inner margin on each side.
+    size.setWidth(text + margins.left() + margins.right() +
+                  2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 12);
+    return size;
 }
 
 QTime TimeBox::value() const {

@@ -20,6 +20,10 @@ class TimeBox : public QLineEdit {
     void setValue(const QTime& time);
     // "hh:mm" of the time, or "" when empty or not a time.
     QString valueText() const;
+
+    // As wide as "hh:mm" needs, not the width of a text box.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 }  // namespace ui
