@@ -368,9 +368,11 @@ TEST_P(FleetCalendarTest, ScreenShowsTheMonthOfToday) {
         const int last = model.columnCount() - 1;
         return screen.view()->columnViewportPosition(last) + screen.view()->columnWidth(last);
     };
+    screen.showNormal();
+    screen.resize(1300, 700);
+    QApplication::processEvents();
     EXPECT_LE(lastDayRight(), screen.view()->viewport()->width());
     EXPECT_GE(lastDayRight(), screen.view()->viewport()->width() - 31);
-    screen.showNormal();
     screen.resize(700, 500);
     QApplication::processEvents();
     EXPECT_EQ(screen.view()->columnWidth(model.columnCount() - 1), Tfrmfleetcalendar::kLeastMonthDayWidth);
