@@ -18,6 +18,7 @@
 #include "platform/ui/sheetwidgets.h"
 #include "rental/handover.h"
 #include "rental/handoverdlg.h"
+#include "rental/tenderbox.h"
 #include "rental/vehicledrawing.h"
 #include "support/keyboard.h"
 
@@ -158,14 +159,14 @@ TEST_P(PaymentTest, AReturnIsDoneWithTheKeyboardAloneInTheOrderOfTheForm) {
     ASSERT_EQ(f.loadedContract(), QStringLiteral("2024031000001"));
     EXPECT_EQ(keyboard::focusedInput(), f.ListView1);
 
-    const QHash<QWidget*, QString> names = {{f.ComboBox1, "合同号"},       {f.SpeedButton1, "..."},
-                                            {f.CheckBox1, "实际还车时间"}, {f.ListView1, "车辆信息"},
-                                            {f.handoverButton, "交验单"},  {f.receivedEdit, "实收金额"},
-                                            {f.remarkEdit, "备注"},        {f.BitBtn1, "还车结算"},
-                                            {f.BitBtn2, "还车挂帐"},       {f.BitBtn4, "退出"}};
-    EXPECT_EQ(keyboard::tabWalk(names, 11),
-              QStringList({"车辆信息", "交验单", "实收金额", "备注", "还车结算", "还车挂帐", "退出", "合同号",
-                           "...", "实际还车时间", "车辆信息"}));
+    const QHash<QWidget*, QString> names = {
+        {f.ComboBox1, "合同号"},          {f.SpeedButton1, "..."},      {f.CheckBox1, "实际还车时间"},
+        {f.ListView1, "车辆信息"},        {f.handoverButton, "交验单"}, {f.receivedEdit, "实收金额"},
+        {f.remarkEdit, "备注"},           {f.BitBtn1, "还车结算"},      {f.tenderBox->method, "付款方式"},
+        {f.tenderBox->split, "分开付款"}, {f.BitBtn2, "还车挂帐"},      {f.BitBtn4, "退出"}};
+    EXPECT_EQ(keyboard::tabWalk(names, 13),
+              QStringList({"车辆信息", "交验单", "实收金额", "付款方式", "分开付款", "备注", "还车结算",
+                           "还车挂帐", "退出", "合同号", "...", "实际还车时间", "车辆信息"}));
     EXPECT_TRUE(ui::showsValue(f.dueEdit));
     EXPECT_TRUE(ui::showsValue(f.customerBox->nameEdit));
     EXPECT_FALSE(ui::showsValue(f.receivedEdit));
@@ -192,7 +193,7 @@ TEST_P(PaymentTest, AReturnIsDoneWithTheKeyboardAloneInTheOrderOfTheForm) {
     ASSERT_EQ(keyboard::focusedInput(), f.receivedEdit);
     keyboard::type(QStringLiteral("450"));
     EXPECT_EQ(f.writeOffEdit->text(), QStringLiteral("50"));
-    keyboard::press(Qt::Key_Tab);
+    ASSERT_TRUE(keyboard::tabTo(f.remarkEdit));
     keyboard::type(QStringLiteral("scratch"));
     keyboard::press(Qt::Key_Tab);
     ASSERT_EQ(keyboard::focusedInput(), f.BitBtn1);

@@ -16,6 +16,7 @@
 #include "rental/handoverdlg.h"
 #include "rental/leasecardlg.h"
 #include "rental/rentalprints.h"
+#include "rental/tenderbox.h"
 #include "rentaltest.h"
 #include "support/keyboard.h"
 
@@ -603,15 +604,17 @@ TEST_P(LeaseCarTest, ARentOutIsDoneWithTheKeyboardAloneInTheOrderOfTheForm) {
                                             {f.guarantorEmployerEdit, "所属单位"},
                                             {f.okButton, "确定"},
                                             {f.resetButton, "重置"},
-                                            {f.exitButton, "退出"}};
+                                            {f.exitButton, "退出"},
+                                            {f.tenderBox->method, "付款方式"},
+                                            {f.tenderBox->split, "分开付款"}};
     f.autoCalcRadio->setFocus();
     EXPECT_EQ(
-        keyboard::tabWalk(names, 32),
+        keyboard::tabWalk(names, 34),
         QStringList({"自动计算", "预租合同号", "调出",     "普通客户", "客户编号", "读卡",       "客户列表",
                      "添加",     "选择客户",   "单车租赁", "租赁模式", "起始日期", "起始时间",   "结束日期",
                      "结束时间", "车牌号",     "车辆列表", "选择车辆", "删除",     "连同交验单", "租金总计",
-                     "司机",     "...",        "押金",     "经手人",   "登记日期", "备注",       "添加担保人",
-                     "确定",     "重置",       "退出",     "自动计算"}));
+                     "司机",     "...",        "押金",     "经手人",   "登记日期", "付款方式",   "分开付款",
+                     "备注",     "添加担保人", "确定",     "重置",     "退出",     "自动计算"}));
 
     ASSERT_TRUE(keyboard::tabTo(f.numberEdit));
     keyboard::type(QStringLiteral("00001"));
