@@ -1,5 +1,9 @@
 #include "app/reminders.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+
 #include "app/maindlg.h"
 #include "app/outlimitdlg.h"
 #include "app/warnsetdlg.h"
@@ -63,14 +67,46 @@ bool Reminders::setting(const QString& key) {
     }
 }
 
+const QString Reminders::kSilenceText = QStringLiteral("今日不再提醒");
+
+bool Reminders::silencedToday() {
+    try {
+        return session_.ini().ReadString(kWarn, QStringLiteral("SILENT")) ==
+               session_.clock().today().toString(Qt::ISODate);
+    } catch (const IniError&) {
+        return false;
+    }
+}
+
+// Shows a reminder screen with the choice to silence the reminders until tomorrow, at the foot of the
+// screen; the choice is kept in the settings file of this workstation ([WARN] SILENT=<day>).
+void Reminders::remind(QDialog& screen) {
+    auto* silence = new QCheckBox(kSilenceText, &screen);
+    silence->setObjectName(QStringLiteral("silenceCheck"));
+    if (auto* box = qobject_cast<QBoxLayout*>(screen.layout()))
+        box->addWidget(silence);
+    else if (auto* grid = qobject_cast<QGridLayout*>(screen.layout()))
+        grid->addWidget(silence, grid->rowCount(), 0, 1, grid->columnCount());
+    session_.modal().exec(screen);
+    if (!silence->isChecked()) return;
+    try {
+        session_.ini().WriteString(kWarn, QStringLiteral("SILENT"),
+                                   session_.clock().today().toString(Qt::ISODate));
+    } catch (const IniError& e) {
+        session_.messages().error(e.message());
+    }
+}
+
 void Reminders::activate(QWidget* parent) {
+    if (silencedToday()) return;
     if (setting(QStringLiteral("SRW")) && CheckLeaseExpiry()) {
         Tfrmoutlimit screen(session_, parent);
-        session_.modal().exec(screen);
+        remind(screen);
     }
+    if (silencedToday()) return;
     if (setting(QStringLiteral("STW")) && CheckInspectionDue()) {
         Tfrmwarnyc screen(session_, parent);
-        session_.modal().exec(screen);
+        remind(screen);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 class Session;
 class TfrmMain;
@@ -28,10 +29,14 @@ class Reminders {
     bool CheckInspectionDue();
 
     // The main window became active: the reminders switched on (WARN/SRW, WARN/STW) run their checks and
-    // show their screens.
+    // show their screens, each with the choice "今日不再提醒", which silences them until the next day.
     void activate(QWidget* parent);
+    static const QString kSilenceText;
+    // True when "今日不再提醒" was chosen today on this workstation.
+    bool silencedToday();
 
   private:
+    void remind(QDialog& screen);
     bool any(const QString& sql, const QString& noneText);
     bool setting(const QString& key);
 

@@ -13,7 +13,12 @@ VehiclePanel::VehiclePanel(const QString& title, std::vector<Item> items, QWidge
     auto* layout = new QVBoxLayout(this);
     Image1 = new QLabel(this);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumSize(160, 120);
+    // The picture's place is kept whether or not the vehicle has one, so that the screen around the panel
+    // does not move while the clerk picks plates.
+    Image1->setFixedSize(kPictureSize);
+    QSizePolicy policy = Image1->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    Image1->setSizePolicy(policy);
     Image1->hide();
     layout->addWidget(Image1);
     auto* grid = new QGridLayout;
@@ -52,7 +57,7 @@ void VehiclePanel::showPicture(const QString& path) {
         return;
     }
     picturePath_ = path.trimmed();
-    Image1->setPixmap(picture.scaled(QSize(200, 150), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Image1->setPixmap(picture.scaled(kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Image1->show();
 }
 

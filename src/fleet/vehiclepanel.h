@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -16,6 +17,8 @@ class Dataset;
 class VehiclePanel : public QGroupBox {
     Q_OBJECT
   public:
+    // The place of the vehicle's picture, kept also while there is none.
+    static constexpr QSize kPictureSize{200, 150};
     enum class Value {
         Text,       // the text as stored
         Date,       // "yyyy-MM-dd"

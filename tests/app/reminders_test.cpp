@@ -154,6 +154,33 @@ TEST_P(ReminderTest, ActivationAndCommands) {
     EXPECT_TRUE(fakes.messages->empty());
 }
 
+// "今日不再提醒" on a reminder silences both reminders on this workstation until the next day.
+TEST_P(ReminderTest, SilencedUntilTheNextDay) {
+    settings("SRD=0\r\nSRW=1\r\nSTW=1\r\nSTD=5\r\n");
+    addRental(QStringLiteral("2024030100001"), QStringLiteral("2024-03-09 00:00:00"));
+    addVehicle(QStringLiteral("京A1"), QStringLiteral("2024-03-12"));
+    TfrmMain main(session());
+    fakes.modal->push<Tfrmoutlimit>([](Tfrmoutlimit& s) {
+        auto* silence = s.findChild<QCheckBox*>(QStringLiteral("silenceCheck"));
+        ASSERT_NE(silence, nullptr);
+        EXPECT_EQ(silence->text(), Reminders::kSilenceText);
+        EXPECT_TRUE(silence->isVisibleTo(&s));
+        silence->setChecked(true);
+    });
+    main.FormActivate();
+    EXPECT_EQ(fakes.modal->shown(), QStringList{"Tfrmoutlimit"});  // the inspection reminder too is silent
+    main.FormActivate();
+    EXPECT_EQ(fakes.modal->shown(), QStringList{"Tfrmoutlimit"});
+    EXPECT_EQ(dir.readString("WARN", "SILENT"), QStringLiteral("2024-03-10"));
+
+    fakes.clock->set(QDateTime(QDate(2024, 3, 11), QTime(8, 0)));
+    fakes.modal->push<Tfrmoutlimit>([](Tfrmoutlimit&) {});
+    fakes.modal->push<Tfrmwarnyc>([](Tfrmwarnyc&) {});
+    main.FormActivate();
+    EXPECT_EQ(fakes.modal->shown(), (QStringList{"Tfrmoutlimit", "Tfrmoutlimit", "Tfrmwarnyc"}));
+    EXPECT_EQ(fakes.modal->pendingScripts(), 0u);
+}
+
 // "提醒设置": a missing day count shows -1; "保存退出" writes all four values, "取消退出" nothing.
 TEST_P(ReminderTest, SettingsScreen) {
     settings("STW=1\r\n");

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <functional>
 
@@ -298,6 +301,34 @@ TEST_P(RegisterTest, BrowseModifyAndVehiclePanel) {
     fakes.messages->answer({false});
     screen.ToolButton3Click();
     EXPECT_EQ(rows("select count(*) from [车辆保养]"), QStringList{"2"});
+}
+
+// Choosing a plate whose vehicle has a picture moves neither the entry fields nor the list: the picture's
+// place is kept while there is none.
+TEST_P(RegisterTest, TheVehiclePanelKeepsItsSizeWithOrWithoutAPicture) {
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QString photo = pictures.filePath(QStringLiteral("car.png"));
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(photo));
+    addVehicle(QStringLiteral("京A1"));
+    addVehicle(QStringLiteral("京A2"), QStringLiteral("捷达"), photo);
+    Tfrmoil screen(*session);
+    screen.resize(1366, 700);
+    screen.show();
+    screen.ToolButton1Click();
+    auto where = [&screen] {
+        QCoreApplication::processEvents();
+        return QList<QRect>{screen.plateBox->geometry(), edit(screen, "加油量")->geometry(),
+                            screen.panel()->geometry()};
+    };
+    screen.plateBox->setEditText(QStringLiteral("京A1"));
+    EXPECT_TRUE(screen.panel()->Image1->isHidden());
+    const QList<QRect> without = where();
+    screen.plateBox->setEditText(QStringLiteral("京A2"));
+    EXPECT_FALSE(screen.panel()->Image1->isHidden());
+    EXPECT_EQ(where(), without);
 }
 
 // Violations: a new record counts once for the vehicle and for the first driver of that name; a change of

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "support/privateserver.h"
@@ -103,9 +106,15 @@ TEST_F(ServerSessionTest, ASessionEndedInsideATransactionStoresNothingAndTheNext
             EXPECT_THROW(t.commit(), db::DbError);
         }
         EXPECT_FALSE(conn().inTransaction());
-        EXPECT_EQ(number(admin_, QStringLiteral("select count(*) from pg_stat_activity where datname='%1'")
-                                     .arg(database_.location())),
-                  0);
+        // The ended session leaves the server's list once its process has gone, which may take a moment.
+        const auto sessions = [this] {
+            return number(admin_, QStringLiteral("select count(*) from pg_stat_activity where datname='%1'")
+                                      .arg(database_.location()));
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (sessions() != 0 && waited.elapsed() < 5000) QThread::msleep(20);
+        EXPECT_EQ(sessions(), 0);
         EXPECT_EQ(number(conn(), QStringLiteral("select count(*) from 车辆颜色")), 0);
     }
     addColour(conn(), QStringLiteral("黑"));
