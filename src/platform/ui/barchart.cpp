@@ -1,5 +1,7 @@
 #include "barchart.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -8,6 +10,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -18,12 +21,57 @@ const QColor kColours[] = {QColor(0x4e79a7), QColor(0xf28e2b), QColor(0xe15759),
                            QColor(0x59a14f), QColor(0xedc948), QColor(0xb07aa1), QColor(0xff9da7),
                            QColor(0x9c755f), QColor(0xbab0ac)};
 
+// Each bar's value drawn just above it (below a negative one): Qt Charts puts a stacked bar's value inside
+// the bar, where a narrow bar clips it.
+class ValueView : public QChartView {
+  public:
+    ValueView(QChart* chart, QWidget* parent, const std::vector<BarChart::Bar>* bars)
+        : QChartView(chart, parent), bars_(bars) {}
+
+  protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override {
+        QChartView::drawForeground(painter, rect);
+        const auto series = chart()->series();
+        if (series.isEmpty()) return;
+        painter->save();
+        painter->setPen(palette().color(QPalette::WindowText));
+        const QFontMetricsF metrics(painter->font());
+        for (size_t i = 0; i < bars_->size(); ++i) {
+            const double value = (*bars_)[i].value;
+            const QPointF end =
+                chart()->mapToPosition(QPointF(static_cast<double>(i), value), series.first());
+            const QString text = BarChart::valueText(value);
+            const double width = metrics.horizontalAdvance(text);
+            const double y = value >= 0 ? end.y() - 3 : end.y() + metrics.ascent() + 3;
+            painter->drawText(QPointF(end.x() - width / 2, y), text);
+        }
+        painter->restore();
+    }
+
+  private:
+    const std::vector<BarChart::Bar>* bars_;
+};
+
+// A tick step of 1, 2 or 5 times a power of ten giving about five steps over the range.
+double niceStep(double range) {
+    if (range <= 0) return 1;
+    const double raw = range / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw) return m * power;
+    return 10 * power;
+}
+
 }  // namespace
+
+QString BarChart::valueText(double value) {
+    return QString::number(value, 'f', value == std::round(value) ? 0 : 2);
+}
 
 // The bars are one series to the operator. Qt Charts colours per set, so each bar is a set of its own holding
 // a value only in its category, stacked so that the bars stay centred on their labels.
 BarChart::BarChart(QWidget* parent)
-    : QWidget(parent), chart_(new QChart), view_(new QChartView(chart_, this)) {
+    : QWidget(parent), chart_(new QChart), view_(new ValueView(chart_, this, &bars_)) {
     chart_->legend()->hide();
     view_->setRenderHint(QPainter::Antialiasing);
     auto* layout = new QVBoxLayout(this);
@@ -45,6 +93,7 @@ void BarChart::setBars(const std::vector<Bar>& bars) {
         chart_->removeAxis(axis);
         delete axis;
     }
+    bars_ = bars;
     if (bars.empty()) return;
 
     auto* series = new QStackedBarSeries;
@@ -64,17 +113,28 @@ void BarChart::setBars(const std::vector<Bar>& bars) {
         low = std::min(low, bars[i].value);
         high = std::max(high, bars[i].value);
     }
-    series->setLabelsVisible(true);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    series->setLabelsVisible(false);  // drawn above the bars by the view
     chart_->addSeries(series);
 
     auto* axisX = new QBarCategoryAxis;
     axisX->append(categories);
+    // Many bars leave each label less room than its text: the labels turn, so that they are read whole.
+    if (count > kUprightLabels) axisX->setLabelsAngle(-45);
     chart_->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
     auto* axisY = new QValueAxis;
-    axisY->setRange(low, high > low ? high * 1.1 : low + 1);
+    // Room above (and below) the bars for their values.
+    const double span = high > low ? high - low : 1;
+    axisY->setRange(low < 0 ? low - span * 0.1 : low, high > low ? high + span * 0.12 : low + 1);
+    // Counts (every value whole) are told in whole steps.
+    const bool whole =
+        std::all_of(bars.begin(), bars.end(), [](const Bar& b) { return b.value == std::round(b.value); });
+    if (whole) {
+        axisY->setLabelFormat(QStringLiteral("%d"));
+        axisY->setTickType(QValueAxis::TicksDynamic);
+        axisY->setTickAnchor(0);
+        axisY->setTickInterval(std::max(1.0, std::ceil(niceStep(axisY->max() - axisY->min()))));
+    }
     chart_->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
 }

@@ -13,7 +13,8 @@ QT_END_NAMESPACE
 namespace ui {
 
 // A chart of one bar series: a title and, per bar, a label and a value. Each bar has its own colour and shows
-// its value above it. setBars() replaces all bars.
+// its value above it; many labels are turned to be read whole; counts get whole-number ticks. setBars()
+// replaces all bars.
 class BarChart : public QWidget {
   public:
     struct Bar {
@@ -36,7 +37,13 @@ class BarChart : public QWidget {
     QChart* chart() const { return chart_; }
     QChartView* view() const { return view_; }
 
+    // Up to this many bars the labels stand upright; more turn by 45 degrees.
+    static constexpr int kUprightLabels = 8;
+    // A value as drawn above its bar: whole numbers without decimals, others to two places.
+    static QString valueText(double value);
+
   private:
+    std::vector<Bar> bars_;
     QChart* chart_;
     QChartView* view_;
 };
