@@ -134,13 +134,18 @@ void uniqueNumbers(Upgrade& u) {
 // guards that keep its values to the server's rules. The guards' mending pass refuses, and so reports, a
 // stored value that cannot be mended (an invalid date).
 // Tables that later steps bring get their indexes and guards from those steps.
+// Creates every index (unique ones aside) of the tables present that the database does not have yet, in the
+// given engine's form.
+void createMissingIndexes(Upgrade& u, db::EngineKind form) {
+    for (const Table& table : tables()) {
+        if (!u.connection().hasTable(table.name)) continue;
+        for (const Index& index : table.indexes)
+            if (!index.unique) u.run(createIndex(table, index, true, form));
+    }
+}
+
 void indexesAndGuards(Upgrade& u) {
-    std::vector<const Table*> present;
-    for (const Table& table : tables())
-        if (u.connection().hasTable(table.name)) present.push_back(&table);
-    for (const Table* table : present)
-        for (const Index& index : table->indexes)
-            if (!index.unique) u.run(createIndex(*table, index, true));
+    createMissingIndexes(u, db::EngineKind::SQLite);  // the plain form, as this step was released
     if (u.engine() != db::EngineKind::SQLite) return;
     for (const SchemaObject& object : generatedObjects(db::EngineKind::SQLite))
         if (object.kind == SchemaObject::Kind::Trigger && u.connection().hasTable(object.table))
@@ -303,11 +308,7 @@ void serverIndexOrder(Upgrade& u) {
 // The indexes the today board reads by (open rentals by their return, reservations by their start, free
 // vehicles by type, insurance by its end), on the tables present.
 void todayBoardIndexes(Upgrade& u) {
-    for (const Table& table : tables()) {
-        if (!u.connection().hasTable(table.name)) continue;
-        for (const Index& index : table.indexes)
-            if (!index.unique) u.run(createIndex(table, index, true, u.engine()));
-    }
+    createMissingIndexes(u, u.engine());
 }
 
 }  // namespace

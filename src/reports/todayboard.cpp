@@ -12,7 +12,6 @@
 #include "rental/rentalstate.h"
 #include "reports/accountfigures.h"
 #include "reports/statsql.h"
-#include "schema/schema.h"
 
 namespace reports {
 namespace {
@@ -24,13 +23,13 @@ QString top(int rows) {
 // The open rentals' condition as the partial index on their agreed return has it, so that the statement reads
 // that index in order and stops after the rows it needs.
 QString returnsSql(Session& s, const QDate& today) {
-    QString open = schema::openRentalCondition();
-    open.replace(QStringLiteral("状态"), QStringLiteral("[状态]"));
-    if (s.StrDelim != QStringLiteral("'")) open.replace(u'\'', s.StrDelim);
+    using rental::RentalState;
     return top(kBoardRows + 1) +
-           QStringLiteral("[合同号],[客户编号],[客户类型],[车牌号],[还车时间] from [车辆出租] where ") +
-           open + QStringLiteral(" and [还车时间]<") + sqlDate(s, today.addDays(1)) +
-           QStringLiteral(" order by [还车时间]");
+           QStringLiteral(
+               "[合同号],[客户编号],[客户类型],[车牌号],[还车时间] from [车辆出租] where ([状态]=") +
+           sqlString(s, rental::stateText(RentalState::Unsettled)) + QStringLiteral(" or [状态]=") +
+           sqlString(s, rental::stateText(RentalState::Partial)) + QStringLiteral(") and [还车时间]<") +
+           sqlDate(s, today.addDays(1)) + QStringLiteral(" order by [还车时间]");
 }
 
 QString reservationsSql(Session& s, const QDate& today) {
